@@ -1,0 +1,378 @@
+#!/usr/bin/env python3
+"""Generates kelvo's C++ mapping and shift tables from tables/source/.
+
+  tools/gen_tables.py          write the generated files under tables/
+  tools/gen_tables.py --check  regenerate in memory; fail if any file differs
+
+Python standard library only (CI runs --check). The output is deterministic:
+the same lists always give the same bytes.
+
+Each mapping table is written in two forms (see engine/mapping_table.h): the
+item list (header of four words, the format array of n/4+1 words, three cell
+words per item, the map array) and the direct form (pageIndex[256] and pages
+of 256 results, page 0 all 0xFFFD). The items are chosen so that lookup (first
+match wins, 0xFFFD is no mapping) and fill give exactly the list's cells:
+long offset-mapped stretches become format-0 items placed first, the other
+codes format-1 ranges (holes hold 0xFFFD) or format-2 singles. A range never
+covers a code that a later item maps, so order cannot hide a cell.
+"""
+
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import mapping_list  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+TABLES = os.path.join(ROOT, "tables")
+SOURCE_DIR = os.path.join(TABLES, "source")
+NONE = 0xFFFD
+
+# A run of at least this many consecutive codes with one offset is a format-0 item.
+RUN_MIN = 6
+# A format-1 range goes on across at most this many codes it does not map.
+GAP_MAX = 16
+
+GENERATED = ("// GENERATED FILE, DO NOT EDIT; regenerate with tools/gen_tables.py from %s.\n")
+
+
+def identifier(name):
+    parts = [p for p in re.split(r"[^0-9A-Za-z]+", name) if p]
+    return "".join(p[0].upper() + p[1:].lower() for p in parts)
+
+
+# ---------------------------------------------------------------------------
+# Item lists
+
+
+def choose_items(mapping):
+    """[(format, c0, c1, c2-or-map-values)] for {code: result}."""
+    keys = sorted(mapping)
+    runs = []
+    i = 0
+    while i < len(keys):
+        j = i
+        offset = (mapping[keys[i]] - keys[i]) & 0xFFFF
+        while (j + 1 < len(keys) and keys[j + 1] == keys[j] + 1
+               and (mapping[keys[j + 1]] - keys[j + 1]) & 0xFFFF == offset):
+            j += 1
+        runs.append((keys[i], keys[j]))
+        i = j + 1
+    items = []
+    in_run = set()
+    for lo, hi in runs:
+        if hi - lo + 1 >= RUN_MIN:
+            items.append((0, lo, hi, mapping[lo]))
+            in_run.update(range(lo, hi + 1))
+    rest = [k for k in keys if k not in in_run]
+    # Group the rest; a range may span format-0 stretches (their slots hold
+    # their real results, so fill and lookup agree) and short holes.
+    groups = []
+    for k in rest:
+        if groups:
+            prev = groups[-1][-1]
+            holes = sum(1 for c in range(prev + 1, k) if c not in in_run)
+            if holes <= GAP_MAX:
+                groups[-1].append(k)
+                continue
+        groups.append([k])
+    for g in groups:
+        if len(g) == 1:
+            items.append((2, g[0], 0, mapping[g[0]]))
+        else:
+            lo, hi = g[0], g[-1]
+            items.append((1, lo, hi, [mapping.get(c, NONE) for c in range(lo, hi + 1)]))
+    return items
+
+
+def item_words(items):
+    n = len(items)
+    fmt_words = n // 4 + 1
+    cell_offset = 4 + fmt_words
+    map_offset = cell_offset + 3 * n
+    formats = [0] * fmt_words
+    cells = []
+    map_array = []
+    for i, (f, c0, c1, c2) in enumerate(items):
+        formats[i // 4] |= f << (4 * (i % 4))
+        if f == 1:
+            cells += [c0, c1, len(map_array)]
+            map_array += c2
+        else:
+            cells += [c0, c1, c2]
+    words = [n, 4, cell_offset, map_offset] + formats + cells + map_array
+    if any(not 0 <= w <= 0xFFFF for w in words):
+        raise ValueError("table does not fit 16-bit words")
+    return words
+
+
+def lookup_all(words):
+    """The result of LookupCode for every code, painted last item first."""
+    n, fo, co, mo = words[:4]
+    result = [NONE] * 65536
+    for i in reversed(range(n)):
+        f = (words[fo + i // 4] >> (4 * (i % 4))) & 0xF
+        c0, c1, c2 = words[co + 3 * i: co + 3 * i + 3]
+        if f == 0:
+            for x in range(c0, c1 + 1):
+                result[x] = (x - c0 + c2) & 0xFFFF
+        elif f == 1:
+            for x in range(c0, c1 + 1):
+                result[x] = words[mo + c2 + x - c0]
+        elif f == 2:
+            result[c0] = c2
+    return result
+
+
+def fill_all(words):
+    n, fo, co, mo = words[:4]
+    bits = set()
+    for i in range(n):
+        f = (words[fo + i // 4] >> (4 * (i % 4))) & 0xF
+        c0, c1, c2 = words[co + 3 * i: co + 3 * i + 3]
+        if f == 0:
+            bits.update(range(c0, c1 + 1))
+        elif f == 1:
+            bits.update(x for x in range(c0, c1 + 1) if words[mo + c2 + x - c0] != NONE)
+        elif f == 2:
+            bits.add(c0)
+    return bits
+
+
+def direct_form(result):
+    pages = [[NONE] * 256]
+    index = [0] * 256
+    seen = {}
+    for hi in range(256):
+        page = result[hi * 256:(hi + 1) * 256]
+        if all(v == NONE for v in page):
+            continue
+        key = tuple(page)
+        if key not in seen:
+            seen[key] = len(pages)
+            pages.append(page)
+        index[hi] = seen[key]
+    return index, pages
+
+
+def compile_table(mapping, what):
+    if any(v == NONE for v in mapping.values()):
+        raise ValueError("%s maps a code to U+FFFD" % what)
+    words = item_words(choose_items(mapping))
+    result = lookup_all(words)
+    for code in range(65536):
+        if result[code] != mapping.get(code, NONE):
+            raise ValueError("%s: items give 0x%04X for 0x%04X" % (what, result[code], code))
+    if fill_all(words) != set(mapping):
+        raise ValueError("%s: fill differs from the cells" % what)
+    index, pages = direct_form(result)
+    return words, index, pages
+
+
+# ---------------------------------------------------------------------------
+# C++ output
+
+
+def hex_rows(values, per_line=12, indent="    "):
+    lines = []
+    for i in range(0, len(values), per_line):
+        lines.append(indent + ", ".join("0x%04X" % v for v in values[i:i + per_line]) + ",")
+    return "\n".join(lines)
+
+
+def index_rows(values, per_line=32, indent="    "):
+    return "\n".join(indent + ", ".join(str(v) for v in values[i:i + per_line]) + ","
+                     for i in range(0, len(values), per_line))
+
+
+def table_code(symbol, local, words, index, pages, comment):
+    flat = [v for p in pages for v in p]
+    return (
+        "// %s: %d items, %d words; direct form %d pages.\n"
+        "constexpr uint16_t %sWords[] = {\n%s\n};\n"
+        "constexpr uint16_t %sPageIndex[256] = {\n%s\n};\n"
+        "constexpr uint16_t %sPages[] = {\n%s\n};\n" % (
+            comment, words[0], len(words), len(pages),
+            local, hex_rows(words), local, index_rows(index), local, hex_rows(flat)),
+        "extern const MappingTable %s = {%sWords, %sPageIndex, %sPages};\n" % (
+            symbol, local, local, local))
+
+
+class Output:
+    def __init__(self):
+        self.files = {}  # relative path -> text
+        self.declarations = []  # (symbol, comment)
+        self.registry = []  # (name, symbol)
+
+
+def generate_list(lst, rel_source, out):
+    name = lst.name
+    ident = identifier(name)
+    is_charset = lst.get("charset") is not None
+    parts = []
+    defs = []
+    wanted = lst.tables() if is_charset else ["table"]
+    for kind in wanted:
+        if kind == "decoding":
+            mapping, symbol, label = lst.decoding(), "k%sDecoding" % ident, "%s decoding" % name
+        elif kind == "encoding":
+            mapping, symbol, label = lst.encoding(), "k%sEncoding" % ident, "%s encoding" % name
+        else:
+            mapping, symbol, label = lst.decoding(), "k%sTable" % ident, name
+        words, index, pages = compile_table(mapping, label)
+        local = "k" + kind.capitalize() if is_charset else "kTable"
+        body, definition = table_code(symbol, local, words, index, pages, label)
+        parts.append(body)
+        defs.append(definition)
+        out.declarations.append((symbol, label))
+        out.registry.append((label, symbol))
+    base = os.path.splitext(os.path.basename(rel_source))[0]
+    path = "single_byte/%s.cpp" % base if is_charset else "%s.cpp" % base
+    text = (GENERATED % rel_source + "#include \"tables/mapping_tables.h\"\n\nnamespace kelvo {\n"
+            "namespace {\n\n" + "\n".join(parts) + "\n}  // namespace\n\n" + "".join(defs) +
+            "\n}  // namespace kelvo\n")
+    out.files[path] = text
+
+
+def generate_header(out, sources):
+    lines = [GENERATED % "tables/source/*.txt",
+             "// Every mapping table the library holds, named after its charset and direction.",
+             "#pragma once", "", "#include \"engine/mapping_table.h\"", "", "namespace kelvo {", ""]
+    for symbol, label in out.declarations:
+        lines.append("extern const MappingTable %s;  // %s" % (symbol, label))
+    lines += ["", "}  // namespace kelvo", ""]
+    out.files["mapping_tables.h"] = "\n".join(lines)
+    reg = [GENERATED % "tables/source/*.txt", "#include \"tables/all_mapping_tables.h\"", "",
+           "#include \"tables/mapping_tables.h\"", "", "namespace kelvo {", "",
+           "const NamedMappingTable kAllMappingTables[] = {"]
+    for label, symbol in out.registry:
+        reg.append("    {\"%s\", &%s}," % (label, symbol))
+    reg += ["};", "", "const size_t kAllMappingTableCount = sizeof(kAllMappingTables) / "
+            "sizeof(kAllMappingTables[0]);", "", "}  // namespace kelvo", ""]
+    out.files["all_mapping_tables.cpp"] = "\n".join(reg)
+    out.files["all_mapping_tables.h"] = "\n".join([
+        GENERATED % "tables/source/*.txt",
+        "// The registry of every generated mapping table, so tests can walk them all.",
+        "#pragma once", "", "#include <cstddef>", "", "#include \"engine/mapping_table.h\"", "",
+        "namespace kelvo {", "",
+        "struct NamedMappingTable {",
+        "  const char* name;  // charset and direction, e.g. \"KOI8-R decoding\"",
+        "  const MappingTable* table;",
+        "};", "",
+        "extern const NamedMappingTable kAllMappingTables[];",
+        "extern const size_t kAllMappingTableCount;", "",
+        "}  // namespace kelvo", ""])
+
+
+# ---------------------------------------------------------------------------
+# Shift tables
+
+
+CLASSES = ["ONE_BYTE", "TWO_BYTE", "MULTI_RANGE", "EUC_TWO_BYTE", "EUC_SS3_TWO_BYTE",
+           "EUC_TW_PLANE_2", "TWO_BYTE_LE", "UCS4_BE", "UCS4_LE", "EUC_TW_PLANE_3",
+           "EUC_TW_PLANE_4", "EUC_TW_PLANE_5", "EUC_TW_PLANE_6", "EUC_TW_PLANE_7", "ONE_BYTE_GL",
+           "HANGUL_COMPOSED_8BIT", "HANGUL_COMPOSED_7BIT", "JOHAB_HANGUL", "JOHAB_SYMBOL",
+           "GB18030_FOUR_BYTE", "TWO_BYTE_ALT"]
+SUBCLASSES = ["RANGE_ONE_BYTE", "RANGE_TWO_BYTE", "RANGE_TWO_BYTE_GR", "RANGE_SS2_BYTE",
+              "RANGE_UTF8_TWO", "RANGE_UTF8_THREE"]
+
+
+def parse_shift_tables(text, path):
+    """Lines: 'class NAME' (a plain table), or 'multi-range NAME' followed by
+    'cell SUBCLASS LENGTH INLOW INHIGH OUTLOW OUTHIGH' lines."""
+    tables = []
+    for number, raw in enumerate(text.splitlines(), 1):
+        line = raw.split("#")[0].split()
+        if not line:
+            continue
+        if line[0] == "class" and len(line) == 2 and line[1] in CLASSES:
+            tables.append((line[1], line[1], []))
+        elif line[0] == "multi-range" and len(line) == 2:
+            tables.append((line[1], "MULTI_RANGE", []))
+        elif line[0] == "cell" and len(line) == 7 and line[1] in SUBCLASSES and tables \
+                and tables[-1][1] == "MULTI_RANGE":
+            sub, length, lo, hi, olo, ohi = line[1], *(int(x, 0) for x in line[2:])
+            tables[-1][2].append((sub, length, lo, hi, olo, ohi))
+        else:
+            raise ValueError("%s:%d: cannot read %r" % (path, number, raw))
+    return tables
+
+
+def generate_shift_tables(out):
+    rel = "tables/source/shift_tables.txt"
+    with open(os.path.join(ROOT, rel), encoding="utf-8") as f:
+        tables = parse_shift_tables(f.read(), rel)
+    decl = [GENERATED % rel, "// The shift tables: one per plain class, shared by every charset of",
+            "// that class, and the MULTI_RANGE tables with their cells.", "#pragma once", "",
+            "#include \"engine/shift_table.h\"", "", "namespace kelvo {", ""]
+    body = [GENERATED % rel, "#include \"tables/shift_tables.h\"", "", "namespace kelvo {", ""]
+    for name, cls, cells in tables:
+        symbol = "k%sShiftTable" % identifier(name)
+        decl.append("extern const ShiftTable %s;" % symbol)
+        rows = []
+        for sub, length, lo, hi, olo, ohi in cells:
+            rows.append("{%s, %d, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X}" % (
+                sub, length, lo, hi, olo >> 8, olo & 0xFF, ohi >> 8, ohi & 0xFF))
+        cell_text = ", ".join(rows) if rows else "{}"
+        body.append("extern const ShiftTable %s = {%d, %s, {%s}};" % (
+            symbol, len(cells), cls, cell_text))
+    decl += ["", "}  // namespace kelvo", ""]
+    body += ["", "}  // namespace kelvo", ""]
+    out.files["shift_tables.h"] = "\n".join(decl)
+    out.files["shift_tables.cpp"] = "\n".join(body)
+
+
+# ---------------------------------------------------------------------------
+
+
+def generate_all():
+    out = Output()
+    sources = sorted(f for f in os.listdir(SOURCE_DIR) if f.endswith(".txt")
+                     and f != "shift_tables.txt")
+    for name in sources:
+        rel = "tables/source/" + name
+        generate_list(mapping_list.read(os.path.join(ROOT, rel)), rel, out)
+    generate_header(out, sources)
+    generate_shift_tables(out)
+    return out.files
+
+
+def main(argv):
+    check = "--check" in argv
+    files = generate_all()
+    differs = []
+    for rel, text in sorted(files.items()):
+        path = os.path.join(TABLES, rel)
+        if check:
+            try:
+                with open(path, encoding="utf-8") as f:
+                    if f.read() != text:
+                        differs.append(rel)
+            except FileNotFoundError:
+                differs.append(rel)
+        else:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+    # Generated files with no source any more.
+    for dirpath, _, names in os.walk(TABLES):
+        if os.path.relpath(dirpath, TABLES).startswith("source"):
+            continue
+        for n in names:
+            rel = os.path.relpath(os.path.join(dirpath, n), TABLES)
+            if rel not in files:
+                with open(os.path.join(dirpath, n), encoding="utf-8", errors="replace") as f:
+                    if f.read().startswith("// GENERATED FILE"):
+                        differs.append(rel + " (stale)")
+    if check:
+        for rel in differs:
+            print("differs: tables/%s" % rel)
+        print("table check: %s (%d files)" % ("FAILED" if differs else "up to date", len(files)))
+        return 1 if differs else 0
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,469 @@
+"""Where each single-byte mapping list comes from and what kelvo changes.
+
+A recipe: file (list name), charset (or table), source (a function giving
+{byte: unicode}), origin (header text), peer (the converter the differential
+test compares with: "iconv NAME", "icu NAME", or "list (why)"), ops (changes
+applied in order, each with its reason), peer_deviations ({byte: reason} for
+bytes where the peer decodes otherwise for a reason other than an adjustment).
+"""
+
+import table_sources as src
+
+C1 = (0x7F, 0x9F)
+WHY_C1 = "DEL and the C1 range are left undecodable by kelvo's charset definition"
+WHY_DEL = "DEL is left undecodable by kelvo's charset definition"
+WHY_OHM = "the Apple table maps the sign to OHM SIGN U+2126, as kelvo's charset definition requires"
+
+
+def glibc(name):
+    return lambda: src.glibc_charmap(name)
+
+
+def python(name):
+    return lambda: src.python_codec(name)
+
+
+def perl(name):
+    return lambda: src.perl_encode(name)
+
+
+def icu(name):
+    return lambda: src.icu(name)
+
+
+def java(name):
+    return lambda: src.java_charset(name)
+
+
+def recode(name):
+    return lambda: src.recode(name)
+
+
+def x11(name):
+    return lambda: src.x11_encoding(name)
+
+
+def authored(cells):
+    return lambda: dict(cells)
+
+
+def origin_glibc(name):
+    return ["glibc charmap /usr/share/i18n/charmaps/%s.gz (Debian package locales)" % name]
+
+
+def origin_python(name):
+    return ["Python 3.11 standard codec %s (its table is generated from the unicode.org "
+            "vendor mapping), decoded one byte at a time" % name]
+
+
+def origin_perl(name):
+    return ["Perl 5.36 Encode, encoding %s (Apple's published mapping), decoded one byte "
+            "at a time" % name]
+
+
+def origin_icu(name):
+    return ["ICU 72 converter %s (Debian packages libicu72, icu-devtools: uconv), decoded "
+            "one byte at a time" % name]
+
+
+def origin_java(name):
+    return ["OpenJDK 17 charset %s (Debian package openjdk-17-jre-headless), decoded one "
+            "byte at a time with tools/importer/DumpCharset.java" % name]
+
+
+def iso8859(n, extra_ops=(), keep_c1=False, peer_deviations=None):
+    ops = [] if keep_c1 else [("undefine", C1[0], C1[1], WHY_C1)]
+    r = {
+        "file": "iso_8859_%d" % n,
+        "charset": "ISO-8859-%d" % n,
+        "source": glibc("ISO-8859-%d" % n),
+        "origin": origin_glibc("ISO-8859-%d" % n),
+        "peer": "iconv ISO-8859-%d" % n,
+        "ops": ops + list(extra_ops),
+    }
+    if peer_deviations:
+        r["peer_deviations"] = peer_deviations
+    return r
+
+
+def iso8859_python(n, extra_ops, keep_c1=False):
+    ops = [] if keep_c1 else [("undefine", C1[0], C1[1], WHY_C1)]
+    return {
+        "file": "iso_8859_%d" % n,
+        "charset": "ISO-8859-%d" % n,
+        "source": python("iso8859_%d" % n),
+        "origin": origin_python("iso8859_%d" % n),
+        "peer": "iconv ISO-8859-%d" % n,
+        "ops": ops + list(extra_ops),
+    }
+
+
+def windows(n, ops=()):
+    return {
+        "file": "windows_%d" % n,
+        "charset": "windows-%d" % n,
+        "source": python("cp%d" % n),
+        "origin": origin_python("cp%d" % n),
+        "peer": "iconv CP%d" % n,
+        "ops": list(ops),
+    }
+
+
+def ibm(n, ops=(), peer_deviations=None):
+    r = {
+        "file": "ibm%d" % n,
+        "charset": "IBM%d" % n,
+        "source": python("cp%d" % n),
+        "origin": origin_python("cp%d" % n),
+        "peer": "iconv IBM%d" % n,
+        "ops": list(ops),
+    }
+    if peer_deviations:
+        r["peer_deviations"] = peer_deviations
+    return r
+
+
+# The bytes that decode as in windows-1252 in GEOSTD8 and, by its hole pattern
+# (the 1252 layout before U+20AC, U+017D and U+017E were added), in ARMSCII-8.
+def cp1252_cells(codes):
+    table = src.icu("windows-1252")
+    return {c: table[c] for c in codes}
+
+
+def geostd8():
+    cells = {b: b for b in range(0x00, 0x80)}
+    cells.update(cp1252_cells([0x80, 0x82, 0x84, 0x85, 0x86, 0x87, 0x89, 0x8B,
+                               0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x9B]))
+    cells.update({b: b for b in range(0xA0, 0xC0)})
+    georgian = src.glibc_charmap("GEORGIAN-PS")
+    cells.update({b: georgian[b] for b in range(0xC0, 0xE6)})
+    cells.update({b: b for b in range(0xE6, 0x100)})
+    cells[0xFD] = 0x2116
+    return cells
+
+
+ARMSCII_1252 = [0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C,
+                0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9A, 0x9B, 0x9C, 0x9F]
+
+T61_SPACING = [(0xC1, 0x0060), (0xC3, 0x005E), (0xC4, 0x007E)]
+
+
+def mac_rtl_duplicates(table):
+    """Bytes of 0x80-0xFF that decode to ASCII (Apple's right-to-left copies)."""
+    return [b for b in range(0x80, 0x100) if b in table and table[b] < 0x80]
+
+
+def mac_arabic(codec, charset, file):
+    table = src.python_codec(codec)
+    return {
+        "file": file,
+        "charset": charset,
+        "source": python(codec),
+        "origin": origin_python(codec),
+        "peer": "list (no installed converter besides Python has this charset; the test "
+                "compares with this list)",
+        "ops": [
+            ("undefine", 0x7F, 0x7F, WHY_DEL),
+            ("decode-only", mac_rtl_duplicates(table),
+             "right-to-left copies of ASCII characters: the encoder writes the ASCII byte"),
+        ],
+    }
+
+
+def mac_hebrew_ops():
+    perl_table = src.perl_encode("MacHebrew")
+    restore = [b for b in list(range(0x20, 0x40)) + [0x5B, 0x5D, 0x7B, 0x7C, 0x7D]
+               if b not in perl_table]
+    ops = [("author", b, b, "the left-to-right ASCII byte; Perl leaves it out because Apple "
+            "lists it with a direction hint") for b in restore]
+    ops += [
+        ("author", 0x81, 0xFB1F, "Apple maps the byte to the two characters U+05F2 U+05B7; a "
+         "single-unit table takes their composed form, as Java's x-MacHebrew does"),
+        ("decode-only", mac_rtl_duplicates(perl_table),
+         "right-to-left copies of ASCII characters: the encoder writes the ASCII byte"),
+    ]
+    return ops
+
+
+RECIPES = [
+    {
+        "file": "ascii_identity",
+        "table": "ascii-identity",
+        "source": authored({b: b for b in range(0x80)}),
+        "origin": ["authored: the identity map of U+0000-U+007F, one item"],
+        "peer": "list (no peer needed: identity)",
+    },
+    {
+        "file": "iso_8859_1",
+        "charset": "ISO-8859-1",
+        "source": icu("windows-1252"),
+        "origin": origin_icu("windows-1252") + [
+            "the bytes 0x80-0x9F decode as in windows-1252, the five holes to the C1 controls"],
+        "peer": "icu windows-1252",
+        "ops": [
+            ("decode-only", [0x7F] + list(range(0x80, 0xA0)),
+             "the encoder writes only U+0000-U+007E and U+00A0-U+00FF"),
+        ],
+    },
+    {
+        "file": "windows_1252",
+        "charset": "windows-1252",
+        "source": icu("windows-1252"),
+        "origin": origin_icu("windows-1252") + [
+            "ICU maps the five undefined bytes 0x81, 0x8D, 0x8F, 0x90, 0x9D to the C1 controls "
+            "of the same value, which kelvo's charset definition requires in both directions"],
+        "peer": "icu windows-1252",
+    },
+    {
+        "file": "x_mac_roman",
+        "charset": "x-mac-roman",
+        "source": perl("MacRoman"),
+        "origin": origin_perl("MacRoman"),
+        "peer": "icu macos-0_2-10.2",
+        "ops": [("set", 0xBD, 0x2126, WHY_OHM)],
+        "peer_deviations": {0x7F: "ICU decodes DEL; kelvo's charset definition leaves it undecodable"},
+    },
+    iso8859(2), iso8859(3), iso8859(4), iso8859(5), iso8859(6), iso8859(9), iso8859(13),
+    iso8859(14), iso8859(15), iso8859(16, keep_c1=True),
+    iso8859_python(7, [
+        ("set", 0xA1, 0x02BD, "the 1987 edition: MODIFIER LETTER REVERSED COMMA"),
+        ("set", 0xA2, 0x02BC, "the 1987 edition: MODIFIER LETTER APOSTROPHE"),
+        ("undefine", 0xA4, 0xA5, "added by the 2003 edition (euro, drachma signs)"),
+        ("undefine", 0xAA, 0xAA, "added by the 2003 edition (ypogegrammeni)"),
+    ]),
+    iso8859_python(8, [
+        ("set", 0xAF, 0x203E, "OVERLINE, the older reading of the byte"),
+        ("undefine", 0xFD, 0xFE, "the direction marks are left undecodable by kelvo's charset "
+         "definition"),
+    ]),
+    iso8859_python(10, [
+        ("set", 0xBD, 0x2014, "kelvo's table keeps EM DASH for the byte"),
+    ], keep_c1=True),
+    {
+        "file": "iso_ir_111",
+        "charset": "ISO-IR-111",
+        "source": glibc("ECMA-CYRILLIC"),
+        "origin": origin_glibc("ECMA-CYRILLIC"),
+        "peer": "iconv ECMA-CYRILLIC",
+    },
+    windows(1250), windows(1251), windows(1253), windows(1254), windows(1255),
+    windows(1256, [
+        ("undefine", b, b, "the older form of the code page leaves the byte undefined")
+        for b in (0x8A, 0x8F, 0x98, 0x9A, 0x9F, 0xAA, 0xC0, 0xFF)
+    ]),
+    windows(1257),
+    windows(1258, [
+        ("set", 0xCC, 0x0340, "COMBINING GRAVE TONE MARK, the code page's older reading"),
+        ("set", 0xEC, 0x0341, "COMBINING ACUTE TONE MARK, the code page's older reading"),
+    ]),
+    {
+        "file": "tis_620",
+        "charset": "TIS-620",
+        "source": python("cp874"),
+        "origin": origin_python("cp874"),
+        "peer": "iconv CP874",
+    },
+    ibm(866),
+    {
+        "file": "koi8_r",
+        "charset": "KOI8-R",
+        "source": python("koi8_r"),
+        "origin": origin_python("koi8_r"),
+        "peer": "iconv KOI8-R",
+        "ops": [("undefine", 0x7F, 0x7F, WHY_DEL)],
+    },
+    {
+        "file": "koi8_u",
+        "charset": "KOI8-U",
+        "source": python("koi8_u"),
+        "origin": origin_python("koi8_u") + ["the RFC 2319 form"],
+        "peer": "iconv KOI8-U",
+        "ops": [("undefine", 0x7F, 0x7F, WHY_DEL)],
+    },
+    ibm(850), ibm(852), ibm(855),
+    ibm(857, [
+        ("author", 0xD5, 0xF8BB, "undefined in every published form; kelvo's charset "
+         "definition gives the private-use character"),
+        ("author", 0xE7, 0xF8BC, "as 0xD5"),
+        ("author", 0xF2, 0xF8BD, "as 0xD5"),
+    ]),
+    {
+        "file": "x_mac_ce",
+        "charset": "x-mac-ce",
+        "source": perl("MacCentralEurRoman"),
+        "origin": origin_perl("MacCentralEurRoman"),
+        "peer": "icu macos-29-10.2",
+        "peer_deviations": {0x7F: "ICU decodes DEL; kelvo's charset definition leaves it undecodable"},
+    },
+    {
+        "file": "x_mac_turkish",
+        "charset": "x-mac-turkish",
+        "source": perl("MacTurkish"),
+        "origin": origin_perl("MacTurkish"),
+        "peer": "icu macos-35-10.2",
+        "ops": [("set", 0xBD, 0x2126, WHY_OHM)],
+        "peer_deviations": {0x7F: "ICU decodes DEL; kelvo's charset definition leaves it undecodable"},
+    },
+    {
+        "file": "x_mac_greek",
+        "charset": "x-mac-greek",
+        "source": perl("MacGreek"),
+        "origin": origin_perl("MacGreek"),
+        "peer": "icu macos-6_2-10.4",
+        "ops": [
+            ("set", 0x9C, 0x00AD, "the table before the euro: SOFT HYPHEN"),
+            ("set", 0xAF, 0x0387, "GREEK ANO TELEIA, the older table's reading"),
+            ("set", 0xFF, 0xF8A0, "the older table's private-use character"),
+        ],
+        "peer_deviations": {0x7F: "ICU decodes DEL; kelvo's charset definition leaves it undecodable"},
+    },
+    {
+        "file": "x_mac_croatian",
+        "charset": "x-mac-croatian",
+        "source": java("x-MacCroatian"),
+        "origin": origin_java("x-MacCroatian") + ["Apple's table before the euro (0xDB U+00A4)"],
+        "peer": "list (no installed C or C++ converter has this charset; the test compares "
+                "with this list)",
+        "ops": [("undefine", 0x7F, 0x7F, WHY_DEL)],
+    },
+    {
+        "file": "x_mac_icelandic",
+        "charset": "x-mac-icelandic",
+        "source": perl("MacIcelandic"),
+        "origin": origin_perl("MacIcelandic"),
+        "peer": "list (glibc MAC-IS is an older, different table; no installed C or C++ "
+                "converter has this one, the test compares with this list)",
+        "ops": [("set", 0xBD, 0x2126, WHY_OHM)],
+    },
+    {
+        "file": "x_mac_romanian",
+        "charset": "x-mac-romanian",
+        "source": perl("MacRumanian"),
+        "origin": origin_perl("MacRumanian") + ["the cedilla form of the letters (0xAF U+015E)"],
+        "peer": "list (no installed C or C++ converter has this form; the test compares with "
+                "this list)",
+        "ops": [("undefine", 0x7F, 0x7F, WHY_DEL)],
+    },
+    {
+        "file": "x_mac_cyrillic",
+        "charset": "x-mac-cyrillic",
+        "source": java("x-MacCyrillic"),
+        "origin": origin_java("x-MacCyrillic") + ["Apple's table before the euro (0xFF U+00A4)"],
+        "peer": "iconv MAC-CYRILLIC",
+        "ops": [("undefine", 0x7F, 0x7F, WHY_DEL)],
+        "peer_deviations": {
+            0xA2: "glibc has the later Apple table (GHE WITH UPTURN); kelvo keeps CENT SIGN",
+            0xB6: "glibc has the later Apple table (ghe with upturn); kelvo keeps PARTIAL DIFFERENTIAL",
+        },
+    },
+    {
+        "file": "x_mac_ukrainian",
+        "charset": "x-mac-ukrainian",
+        "source": glibc("MAC-UK"),
+        "origin": origin_glibc("MAC-UK"),
+        "peer": "iconv MAC-UK",
+        "ops": [("undefine", 0x7F, 0x7F, WHY_DEL)],
+    },
+    mac_arabic("mac_arabic", "x-mac-arabic", "x_mac_arabic"),
+    mac_arabic("mac_farsi", "x-mac-farsi", "x_mac_farsi"),
+    {
+        "file": "x_mac_hebrew",
+        "charset": "x-mac-hebrew",
+        "source": perl("MacHebrew"),
+        "origin": origin_perl("MacHebrew") + [
+            "the cells Apple maps to several characters (0xC0 U+F86A U+05DC U+05B9, 0xDE "
+            "U+05B8 U+F87F) stay undefined: a single-unit table cannot hold them"],
+        "peer": "list (no installed C or C++ converter has this charset; the test compares "
+                "with this list)",
+        "ops": mac_hebrew_ops(),
+    },
+    {
+        "file": "geostd8",
+        "charset": "GEOSTD8",
+        "source": geostd8,
+        "origin": [
+            "authored from the GEOSTD8 standard as kelvo's charset definition gives it whole; "
+            "the Georgian letters 0xC0-0xE5 are taken from glibc's GEORGIAN-PS charmap "
+            "(Debian package locales), the punctuation of 0x80-0x9B from ICU windows-1252"],
+        "peer": "list (no installed converter has GEOSTD8; glibc GEORGIAN-PS is the nearest "
+                "relative, the test compares with this list)",
+        "ops": [
+            ("decode-only", [b for b in range(0xE6, 0x100) if b != 0xFD],
+             "Latin-1 bytes the standard keeps for decoding only"),
+        ],
+    },
+    {
+        "file": "armscii_8",
+        "charset": "armscii-8",
+        "source": glibc("ARMSCII-8"),
+        "origin": origin_glibc("ARMSCII-8"),
+        "peer": "iconv ARMSCII-8",
+        "ops": [("undefine", lo, hi, "undecodable by kelvo's charset definition")
+                for lo, hi in ((0x80, 0x81), (0x8D, 0x90), (0x9D, 0x9E))] + [
+            ("set", b, u, "the byte's windows-1252 character: the undecodable bytes are "
+             "the holes of the 1252 layout before the euro, so the rest follows that layout"
+             if b == ARMSCII_1252[0] else "as 0x%02X" % ARMSCII_1252[0])
+            for b, u in sorted(cp1252_cells(ARMSCII_1252).items())] + [
+            ("decode-only", [0xA4, 0xA5, 0xA9, 0xAB, 0xAC],
+             "Armenian-style copies of ASCII punctuation: the encoder writes the ASCII byte"),
+            ("decode-only", [0x85, 0x97],
+             "windows-1252 copies of ARMSCII's own ellipsis 0xAE and em dash 0xA8: the encoder "
+             "writes the ARMSCII byte"),
+        ],
+    },
+    {
+        "file": "viscii",
+        "charset": "VISCII",
+        "source": glibc("VISCII"),
+        "origin": origin_glibc("VISCII") + ["RFC 1456"],
+        "peer": "iconv VISCII",
+    },
+    {
+        "file": "x_viet_tcvn5712",
+        "charset": "x-viet-tcvn5712",
+        "source": glibc("TCVN5712-1"),
+        "origin": origin_glibc("TCVN5712-1"),
+        "peer": "iconv TCVN5712-1",
+    },
+    {
+        "file": "x_viet_vps",
+        "charset": "x-viet-vps",
+        "source": recode("VPS"),
+        "origin": ["recode 3.6 charset VPS (Debian package recode, recode -lfull VPS)"],
+        "peer": "list (no installed C or C++ converter has VPS; the test compares with this list)",
+        "ops": [
+            ("author", 0x91, 0x2018, "recode leaves it out; VPS keeps the windows-1252 "
+             "quotation marks"),
+            ("author", 0x92, 0x2019, "as 0x91"),
+            ("author", 0x99, 0x2122, "recode leaves it out; the windows-1252 character"),
+        ] + [
+            ("author", b, b, "recode leaves it out; VPS keeps the Latin-1 character")
+            for b in (0xA0, 0xDF, 0xE7, 0xEE, 0xF6, 0xFC)
+        ],
+    },
+    {
+        "file": "x_user_defined",
+        "charset": "x-user-defined",
+        "source": authored(dict([(b, b) for b in range(0x80)] +
+                                [(b, 0xF700 + b) for b in range(0x80, 0x100)])),
+        "origin": ["authored: bytes 0x00-0x7F as ASCII, 0x80-0xFF to U+F780-U+F7FF"],
+        "peer": "list (no peer has this charset; the test compares with this list)",
+    },
+    {
+        "file": "x_adobe_euro",
+        "charset": "x-adobe-euro",
+        "tables": "encoding",
+        "source": authored({0xA4: 0x20AC}),
+        "origin": ["authored: the single mapping U+20AC -> 0xA4"],
+        "peer": "list (encoder only)",
+    },
+    {
+        "file": "x_zapf_dingbats",
+        "charset": "x-zapf-dingbats",
+        "tables": "encoding",
+        "source": x11("adobe-dingbats"),
+        "origin": ["X11 font encoding /usr/share/fonts/X11/encodings/adobe-dingbats.enc.gz "
+                   "(Debian package xfonts-encodings), its unicode mapping"],
+        "peer": "list (encoder only)",
+    },
+]
