@@ -42,8 +42,15 @@ class Cells:
         self.header.append((key, text))
 
 
+def code_bytes(code, nbytes):
+    """Bytes of a code: fixed per list, or as many as the value needs ("mixed")."""
+    if nbytes == "mixed":
+        return 1 if code < 0x100 else 2 if code < 0x10000 else 3 if code < 0x1000000 else 4
+    return nbytes
+
+
 def fmt_code(code, nbytes=1):
-    return "0x%0*X" % (2 * nbytes, code)
+    return "0x%0*X" % (2 * code_bytes(code, nbytes), code)
 
 
 def fmt_range(lo, hi, nbytes=1):
@@ -88,10 +95,6 @@ def apply_ops(cells, ops):
                 cells.extra.append((code, uni))
             cells.log("adjusted", "%s encode-only (%s)" % (
                 ", ".join("U+%04X -> %s" % (u, fmt_code(c, cells.nbytes)) for u, c in pairs), why))
-        elif kind == "keep":  # ("keep", lo, hi): drop every code outside
-            _, lo, hi = op
-            for c in [c for c in cells.main if not lo <= c <= hi]:
-                del cells.main[c]
         else:
             raise ValueError("unknown operation %r" % (kind,))
 
@@ -180,7 +183,7 @@ def build_list(recipe):
                                                              for c, u in cells.extra]
     order = {"both": 0, "decode-only": 1, "encode-only": 2}
     for c, u, d in sorted(rows, key=lambda r: (r[0], order[r[2]], r[1])):
-        lines.append(mapping_list.format_cell(c, nbytes, u, d, char_name(u)))
+        lines.append(mapping_list.format_cell(c, code_bytes(c, nbytes), u, d, char_name(u)))
     text = "\n".join(lines) + "\n"
     # Refuse lists the generator would refuse.
     parsed = mapping_list.parse(text, recipe["file"])

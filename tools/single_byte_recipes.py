@@ -123,6 +123,18 @@ def ibm(n, ops=(), peer_deviations=None):
     return r
 
 
+cp862 = src.python_codec("cp862")
+IBM862_DECODING = [
+    (0xA0, 0x00A0, "NO-BREAK SPACE"),
+    (0xA1, 0x200F, "RIGHT-TO-LEFT MARK"),
+    (0xA2, 0x202A, "LEFT-TO-RIGHT EMBEDDING"),
+    (0xA3, 0x202B, "RIGHT-TO-LEFT EMBEDDING"),
+    (0xA4, 0x202D, "LEFT-TO-RIGHT OVERRIDE"),
+    (0xA5, 0x202E, "RIGHT-TO-LEFT OVERRIDE"),
+    (0xA6, 0x202C, "POP DIRECTIONAL FORMATTING"),
+    (0xFF, 0x200E, "LEFT-TO-RIGHT MARK"),
+]
+
 # The bytes that decode as in windows-1252 in GEOSTD8 and, by its hole pattern
 # (the 1252 layout before U+20AC, U+017D and U+017E were added), in ARMSCII-8.
 def cp1252_cells(codes):
@@ -145,7 +157,7 @@ def geostd8():
 ARMSCII_1252 = [0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C,
                 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9A, 0x9B, 0x9C, 0x9F]
 
-T61_SPACING = [(0xC1, 0x0060), (0xC3, 0x005E), (0xC4, 0x007E)]
+T61_SPACING = [(0xC120, 0x0060), (0xC320, 0x005E), (0xC420, 0x007E)]
 
 
 def mac_rtl_duplicates(table):
@@ -281,6 +293,16 @@ RECIPES = [
         "ops": [("undefine", 0x7F, 0x7F, WHY_DEL)],
     },
     ibm(850), ibm(852), ibm(855),
+    ibm(862, [
+        ("set-decode", b, u, "kelvo's decoder reads the byte as %s; the encoder keeps the "
+         "code page's letter" % what) for b, u, what in IBM862_DECODING] + [
+        ("encode-extra", [(cp862[b], b) for b, _, _ in IBM862_DECODING],
+         "the code page's characters of those bytes still encode to them"),
+        ("encode-extra", [(0x200E, 0xA0), (0x200F, 0xA1), (0x202A, 0xEB), (0x202B, 0xEC),
+                          (0x202C, 0xED), (0x202D, 0xEE), (0x202E, 0xEF)],
+         "the direction marks and embeddings are also written, so the two directions are not "
+         "inverse there"),
+    ]),
     ibm(857, [
         ("author", 0xD5, 0xF8BB, "undefined in every published form; kelvo's charset "
          "definition gives the private-use character"),
@@ -440,6 +462,28 @@ RECIPES = [
             ("author", b, b, "recode leaves it out; VPS keeps the Latin-1 character")
             for b in (0xA0, 0xDF, 0xE7, 0xEE, 0xF6, 0xFC)
         ],
+    },
+    {
+        "file": "t_61_8bit",
+        "charset": "T.61-8bit",
+        "bytes": "mixed",
+        "source": glibc("T.61-8BIT"),
+        "origin": origin_glibc("T.61-8BIT") + [
+            "two-byte codes are a diacritic byte 0xC1-0xCF followed by the letter (0xC261 is "
+            "0xC2 0x61)"],
+        "peer": "iconv T.61-8BIT",
+        "ops": [
+            ("undefine", 0xC1, 0xCF, "glibc's private-use stand-ins for a lone diacritic; a "
+             "diacritic byte always begins a two-byte sequence"),
+        ] + [
+            ("author", code, uni, "the diacritic followed by a space is the spacing mark; glibc "
+             "has the other ten such pairs")
+            for code, uni in T61_SPACING
+        ] + [
+            ("author-decode", 0x24, 0x0024, "the ASCII position of the dollar sign; the encoder "
+             "writes 0xA4"),
+        ],
+        "peer_deviations": {},
     },
     {
         "file": "x_user_defined",
