@@ -20,6 +20,8 @@ extern const MappingTable kIbm855Decoding;  // IBM855 decoding
 extern const MappingTable kIbm855Encoding;  // IBM855 encoding
 extern const MappingTable kIbm857Decoding;  // IBM857 decoding
 extern const MappingTable kIbm857Encoding;  // IBM857 encoding
+extern const MappingTable kIbm862Decoding;  // IBM862 decoding
+extern const MappingTable kIbm862Encoding;  // IBM862 encoding
 extern const MappingTable kIbm866Decoding;  // IBM866 decoding
 extern const MappingTable kIbm866Encoding;  // IBM866 encoding
 extern const MappingTable kIso88591Decoding;  // ISO-8859-1 decoding
@@ -56,6 +58,8 @@ extern const MappingTable kKoi8RDecoding;  // KOI8-R decoding
 extern const MappingTable kKoi8REncoding;  // KOI8-R encoding
 extern const MappingTable kKoi8UDecoding;  // KOI8-U decoding
 extern const MappingTable kKoi8UEncoding;  // KOI8-U encoding
+extern const MappingTable kT618bitDecoding;  // T.61-8bit decoding
+extern const MappingTable kT618bitEncoding;  // T.61-8bit encoding
 extern const MappingTable kTis620Decoding;  // TIS-620 decoding
 extern const MappingTable kTis620Encoding;  // TIS-620 encoding
 extern const MappingTable kVisciiDecoding;  // VISCII decoding
