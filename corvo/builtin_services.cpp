@@ -1,0 +1,32 @@
+#include "corvo/builtin_services.h"
+
+#include "host/qv_array.h"
+#include "host/qv_category_manager.h"
+#include "host/qv_observer.h"
+#include "host/qv_preferences.h"
+#include "host/qv_supports_string.h"
+
+namespace corvo {
+namespace {
+
+constexpr qvModuleComponentInfo Component(const char* description, const QvID& cid, const char* contractID,
+                                          qvConstructorProc constructor) {
+  return {description, cid, contractID, constructor, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0};
+}
+
+const qvModuleComponentInfo kComponents[] = {
+    Component("Category Manager", QV_CATEGORYMANAGER_CID, QV_CATEGORYMANAGER_CONTRACTID, CreateCategoryManager),
+    Component("Observer Service", QV_OBSERVERSERVICE_CID, QV_OBSERVERSERVICE_CONTRACTID, CreateObserverService),
+    Component("Preferences", QV_PREFERENCES_CID, QV_PREFERENCES_CONTRACTID, CreatePreferences),
+    Component("Array", QV_ARRAY_CID, QV_ARRAY_CONTRACTID, CreateArray),
+    Component("String Object", QV_SUPPORTSCSTRING_CID, QV_SUPPORTSCSTRING_CONTRACTID, CreateSupportsCString),
+};
+
+const qvModuleInfo kModule = {0x00010000, "corvoBuiltins", kComponents,
+                              sizeof(kComponents) / sizeof(kComponents[0]), nullptr, nullptr};
+
+}  // namespace
+
+const qvModuleInfo& BuiltinModuleInfo() { return kModule; }
+
+}  // namespace corvo
