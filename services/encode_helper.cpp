@@ -1,0 +1,151 @@
+#include "services/encode_helper.h"
+
+#include "converters/base/component_constructor.h"
+#include "services/helper_reserved.h"
+
+namespace kelvo {
+
+namespace {
+
+class TableEncodeHelper final : public EncodeHelper {
+ public:
+  Result QueryInterface(const QvID& iid, void** result) override {
+    if (!result) return STATUS_NULL_POINTER;
+    if (iid == EncodeHelper::IID || iid == qvISupports::IID) {
+      *result = static_cast<EncodeHelper*>(this);
+      AddRef();
+      return STATUS_OK;
+    }
+    *result = nullptr;
+    return STATUS_NO_INTERFACE;
+  }
+  uint32_t AddRef() override { return static_cast<uint32_t>(++refCount); }
+  uint32_t Release() override {
+    if (--refCount == 0) {
+      refCount = 1;  // releases made during destruction must not destroy twice
+      delete this;
+      return 0;
+    }
+    return static_cast<uint32_t>(refCount);
+  }
+
+  Result EncodeWithTable(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength,
+                         const ShiftTable* shiftTable, const MappingTable* mappingTable) override;
+  Result EncodeWithTables(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength, int32_t count,
+                          const ShiftTable* const* shiftTables,
+                          const MappingTable* const* mappingTables) override;
+  Result ReservedA(void* a, void* b) override { return HelperReservedA(a, b); }
+  Result ReservedB(void* a) override { return HelperReservedB(a); }
+  Result FillRepresentableFromTables(uint32_t* set, int32_t count,
+                                     const MappingTable* const* mappingTables) override {
+    for (int32_t i = 0; i < count; ++i) FillFromMappingTable(mappingTables[i], set);
+    return STATUS_OK;
+  }
+  Result FillRepresentableFromTable(uint32_t* set, const MappingTable* mappingTable) override {
+    FillFromMappingTable(mappingTable, set);
+    return STATUS_OK;
+  }
+
+  virtual ~TableEncodeHelper() = default;
+
+ private:
+  int32_t refCount = 0;
+};
+
+// Single-byte charsets: one direct lookup and one store per character, the
+// same results as the general loop (ONE_BYTE writes the code's low byte).
+Result EncodeOneByte(const Unichar* src, int32_t* srcLength, uint8_t* dest, int32_t* destLength,
+                     const MappingTable* mappingTable) {
+  const int32_t n = *srcLength > 0 ? *srcLength : 0;
+  const int32_t capacity = *destLength > 0 ? *destLength : 0;
+  Result result = STATUS_OK;
+  int32_t i = 0, o = 0;
+  for (; i < n; ++i) {
+    uint16_t code;
+    if (!LookupCode(mappingTable, src[i], &code)) {
+      ++i;  // the unmapped character counts as consumed
+      result = STATUS_ENC_NO_MAPPING;
+      break;
+    }
+    if (o == capacity) {
+      result = STATUS_ENC_MORE_OUTPUT;
+      break;
+    }
+    dest[o++] = static_cast<uint8_t>(code);
+  }
+  *srcLength = i;
+  *destLength = o;
+  return result;
+}
+
+Result TableEncodeHelper::EncodeWithTable(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength,
+                                          const ShiftTable* shiftTable, const MappingTable* mappingTable) {
+  uint8_t* const out = reinterpret_cast<uint8_t*>(dest);
+  if (shiftTable->shiftClass == ONE_BYTE) return EncodeOneByte(src, srcLength, out, destLength, mappingTable);
+  const int32_t n = *srcLength > 0 ? *srcLength : 0;
+  uint32_t remaining = *destLength > 0 ? static_cast<uint32_t>(*destLength) : 0;
+  uint8_t* o = out;
+  Result result = STATUS_OK;
+  int32_t i = 0;
+  while (i < n) {
+    const Unichar c = src[i++];
+    uint16_t code;
+    if (!LookupCode(mappingTable, c, &code)) {
+      result = STATUS_ENC_NO_MAPPING;
+      break;
+    }
+    int32_t written;
+    if (!GenerateSequence(shiftTable, nullptr, code, o, remaining, &written)) {
+      --i;  // not written, so not consumed
+      result = STATUS_ENC_MORE_OUTPUT;
+      break;
+    }
+    o += written;
+    remaining -= static_cast<uint32_t>(written);
+  }
+  *srcLength = i;
+  *destLength = static_cast<int32_t>(o - out);
+  return result;
+}
+
+Result TableEncodeHelper::EncodeWithTables(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength,
+                                           int32_t count, const ShiftTable* const* shiftTables,
+                                           const MappingTable* const* mappingTables) {
+  uint8_t* const out = reinterpret_cast<uint8_t*>(dest);
+  const int32_t n = *srcLength > 0 ? *srcLength : 0;
+  uint32_t remaining = *destLength > 0 ? static_cast<uint32_t>(*destLength) : 0;
+  uint8_t* o = out;
+  Result result = STATUS_OK;
+  int32_t i = 0;
+  while (i < n) {
+    const Unichar c = src[i++];
+    uint16_t code = 0;
+    int32_t table = 0;
+    while (table < count && !LookupCode(mappingTables[table], c, &code)) ++table;
+    if (table >= count) {
+      result = STATUS_ENC_NO_MAPPING;
+      break;
+    }
+    // The first table that maps the character decides; if its bytes do not
+    // fit, a later table is not tried (it would give different bytes).
+    int32_t written;
+    if (!GenerateSequence(shiftTables[table], nullptr, code, o, remaining, &written)) {
+      --i;
+      result = STATUS_ENC_MORE_OUTPUT;
+      break;
+    }
+    o += written;
+    remaining -= static_cast<uint32_t>(written);
+  }
+  *srcLength = i;
+  *destLength = static_cast<int32_t>(o - out);
+  return result;
+}
+
+}  // namespace
+
+Result CreateTableEncodeHelper(qvISupports* outer, const QvID& iid, void** result) {
+  return CreateComponent<TableEncodeHelper>(outer, iid, result);
+}
+
+}  // namespace kelvo
