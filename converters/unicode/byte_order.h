@@ -1,0 +1,40 @@
+// Moving 16-bit units between byte arrays and Unichar arrays in a stated byte
+// order. The converters fix the byte order of their charset; the host's only
+// decides whether a block copy needs a swap.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "host/unicode_converters.h"
+
+namespace kelvo {
+
+// True on a big-endian host: the two stored bytes 0xFE 0xFF read back as the
+// 16-bit value 0xFEFF. Compilers fold this to a constant.
+inline bool HostIsBigEndian() {
+  const unsigned char bytes[2] = {0xFE, 0xFF};
+  uint16_t value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value == 0xFEFF;
+}
+
+// Copies `units` 16-bit units from `src` to `dest` exchanging the two bytes of
+// each. The buffers must not overlap; neither needs any alignment.
+void SwapCopy16(void* dest, const void* src, size_t units);
+
+// Copies `units` 16-bit units, swapping them when `swap` is set.
+inline void Copy16(void* dest, const void* src, size_t units, bool swap) {
+  if (units == 0) return;
+  if (swap)
+    SwapCopy16(dest, src, units);
+  else
+    std::memcpy(dest, src, units * 2);
+}
+
+// The one unit formed by two bytes in the stated order.
+inline Unichar UnitFromBytes(uint8_t first, uint8_t second, bool bigEndian) {
+  return bigEndian ? static_cast<Unichar>((first << 8) | second) : static_cast<Unichar>((second << 8) | first);
+}
+
+}  // namespace kelvo

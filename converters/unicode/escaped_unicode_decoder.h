@@ -1,0 +1,34 @@
+// "x-u-escaped" decoder: 7-bit text in which "\uXXXX" (or "\UXXXX") stands
+// for the unit XXXX. "\\" gives one backslash; "\n", "\r" and "\t" stay as
+// the two characters they are. Never fails: a broken escape gives the digits
+// read so far followed by the byte that broke it, and bytes above 0x7F give
+// U+FFFD.
+#pragma once
+#include <cstdint>
+
+#include "converters/base/basic_decoder.h"
+
+namespace kelvo {
+
+class EscapedUnicodeDecoder final : public BasicDecoder {
+ public:
+  Result Convert(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength) override;
+  // One unit per byte at most, plus the units held back.
+  Result GetMaxLength(const char* src, int32_t srcLength, int32_t* destLength) override;
+  Result Reset() override;
+
+ private:
+  // 0: plain text; 1: after a backslash; 2-5: after "\u", expecting
+  // hexadecimal digit 1-4.
+  uint8_t state = 0;
+  // The digits of the escape read so far.
+  uint16_t value = 0;
+  // Two units that had to be written together and found room for one only;
+  // handed out first one, then the other.
+  Unichar pending[2] = {};
+  uint32_t pendingCount = 0;
+};
+
+Result CreateEscapedUnicodeDecoder(qvISupports* outer, const QvID& iid, void** result);
+
+}  // namespace kelvo

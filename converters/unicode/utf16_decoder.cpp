@@ -1,0 +1,99 @@
+#include "converters/unicode/utf16_decoder.h"
+
+#include <algorithm>
+
+#include "converters/base/component_constructor.h"
+#include "converters/unicode/byte_order.h"
+
+namespace kelvo {
+
+Utf16DecoderBase::Utf16DecoderBase(bool bigEndian)
+    : bigEndian(bigEndian), swapUnits(bigEndian != HostIsBigEndian()) {}
+
+Result Utf16DecoderBase::Convert(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength) {
+  const auto* s = reinterpret_cast<const uint8_t*>(src);
+  const uint8_t* const srcStart = s;
+  const uint8_t* const srcEnd = s + *srcLength;
+  Unichar* d = dest;
+  Unichar* const destEnd = dest + *destLength;
+
+  if (state == kMarkPending || state == kMarkPendingByteHeld) {
+    if (s == srcEnd) {
+      *srcLength = 0;
+      *destLength = 0;
+      return STATUS_OK;
+    }
+    if (state == kMarkPending && srcEnd - s == 1) {
+      // One byte cannot tell a mark from text: hold it, test with the next.
+      heldByte = *s;
+      state = kMarkPendingByteHeld;
+      *srcLength = 1;
+      *destLength = 0;
+      return STATUS_OK;
+    }
+    const bool byteHeld = state == kMarkPendingByteHeld;
+    const uint8_t first = byteHeld ? heldByte : s[0];
+    const uint8_t second = byteHeld ? s[0] : s[1];
+    const Unichar unit = UnitFromBytes(first, second, bigEndian);
+    if (unit == 0xFEFF) {
+      s += byteHeld ? 1 : 2;
+      state = kNothingHeld;
+    } else if (unit == 0xFFFE) {
+      // A mark of the other byte order: the label is wrong, and every later
+      // call says so again until Reset.
+      *srcLength = 0;
+      *destLength = 0;
+      return STATUS_ILLEGAL_INPUT;
+    } else {
+      state = byteHeld ? kByteHeld : kNothingHeld;
+    }
+  }
+
+  if (state == kByteHeld && s < srcEnd) {
+    if (d == destEnd) {
+      *srcLength = static_cast<int32_t>(s - srcStart);
+      *destLength = 0;
+      return STATUS_MORE_OUTPUT;
+    }
+    *d++ = UnitFromBytes(heldByte, *s++, bigEndian);
+    state = kNothingHeld;
+  }
+
+  const size_t units = std::min(static_cast<size_t>(srcEnd - s) / 2, static_cast<size_t>(destEnd - d));
+  Copy16(d, s, units, swapUnits);
+  s += units * 2;
+  d += units;
+
+  Result res = STATUS_OK;
+  if (srcEnd - s == 1) {
+    heldByte = *s++;
+    state = kByteHeld;
+  } else if (s != srcEnd) {
+    res = STATUS_MORE_OUTPUT;
+  }
+  *srcLength = static_cast<int32_t>(s - srcStart);
+  *destLength = static_cast<int32_t>(d - dest);
+  return res;
+}
+
+Result Utf16DecoderBase::GetMaxLength(const char*, int32_t srcLength, int32_t* destLength) {
+  const bool held = state == kByteHeld || state == kMarkPendingByteHeld;
+  *destLength = held ? (srcLength + 1) / 2 : srcLength / 2;
+  return STATUS_OK;
+}
+
+Result Utf16DecoderBase::Reset() {
+  state = kMarkPending;
+  heldByte = 0;
+  return STATUS_OK;
+}
+
+Result CreateUtf16BeDecoder(qvISupports* outer, const QvID& iid, void** result) {
+  return CreateComponent<Utf16BeDecoder>(outer, iid, result);
+}
+
+Result CreateUtf16LeDecoder(qvISupports* outer, const QvID& iid, void** result) {
+  return CreateComponent<Utf16LeDecoder>(outer, iid, result);
+}
+
+}  // namespace kelvo

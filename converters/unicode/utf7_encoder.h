@@ -1,0 +1,47 @@
+// UTF-7 encoder, in the "UTF-7" and "x-imap4-modified-utf7" configurations.
+//
+// Units of the direct set are written as bytes; stretches of other units go
+// into a base64 run opened by the escape character and always closed by "-",
+// so the next byte can never be mistaken for base64. Finish closes an open
+// run. Every unit has an encoding.
+#pragma once
+#include <cstdint>
+
+#include "converters/base/buffered_encoder.h"
+#include "converters/unicode/utf7_alphabet.h"
+
+namespace kelvo {
+
+class Utf7Encoder final : public BufferedEncoder {
+ public:
+  explicit Utf7Encoder(const Utf7Variant& variant);
+
+  Result Reset() override;
+  Result ConvertNoBufferNoError(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength) override;
+  Result FinishNoBuffer(char* dest, int32_t* destLength) override;
+  // Every BMP code point.
+  Result FillRepresentable(uint32_t* set) override;
+
+  // Nonzero when the unit is written as a byte rather than in base64.
+  virtual int32_t IsDirect(Unichar unit);
+
+ private:
+  // Ends an open base64 run at *d: its leftover bits, then "-". Returns false
+  // when the room runs out first; a leftover already written is not repeated.
+  bool LeaveBase64(char** d, char* destEnd);
+
+  // 0: direct run; 1: base64 run.
+  int32_t mode = 0;
+  // Leftover bits of the last unit, already at the top of a 6-bit value.
+  int32_t bits = 0;
+  // Units encoded so far in the current group of 3.
+  int32_t phase = 0;
+  const char lastChar;
+  const char escapeChar;
+  const bool allPrintableDirect;
+};
+
+Result CreateUtf7Encoder(qvISupports* outer, const QvID& iid, void** result);
+Result CreateImapUtf7Encoder(qvISupports* outer, const QvID& iid, void** result);
+
+}  // namespace kelvo
