@@ -7,6 +7,7 @@
 namespace kelvo {
 
 const NamedMappingTable kAllMappingTables[] = {
+    {"Adobe-Symbol-Encoding encoding", &kAdobeSymbolEncodingEncoding},
     {"armscii-8 decoding", &kArmscii8Decoding},
     {"armscii-8 encoding", &kArmscii8Encoding},
     {"ascii-identity", &kAsciiIdentityTable},

@@ -7,6 +7,7 @@
 
 namespace kelvo {
 
+extern const MappingTable kAdobeSymbolEncodingEncoding;  // Adobe-Symbol-Encoding encoding
 extern const MappingTable kArmscii8Decoding;  // armscii-8 decoding
 extern const MappingTable kArmscii8Encoding;  // armscii-8 encoding
 extern const MappingTable kAsciiIdentityTable;  // ascii-identity

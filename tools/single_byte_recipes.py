@@ -56,9 +56,8 @@ def origin_python(name):
             "vendor mapping), decoded one byte at a time" % name]
 
 
-def origin_perl(name):
-    return ["Perl 5.36 Encode, encoding %s (Apple's published mapping), decoded one byte "
-            "at a time" % name]
+def origin_perl(name, what="Apple's published mapping"):
+    return ["Perl 5.36 Encode, encoding %s (%s), decoded one byte at a time" % (name, what)]
 
 
 def origin_icu(name):
@@ -158,6 +157,12 @@ ARMSCII_1252 = [0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C
                 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9A, 0x9B, 0x9C, 0x9F]
 
 T61_SPACING = [(0xC120, 0x0060), (0xC320, 0x005E), (0xC420, 0x007E)]
+
+
+def symbol_duplicates():
+    decoded = src.perl_encode("AdobeSymbol")
+    encoded = src.perl_encode_each_character("AdobeSymbol")
+    return sorted((u, b) for u, b in encoded.items() if decoded.get(b) != u)
 
 
 def mac_rtl_duplicates(table):
@@ -500,6 +505,24 @@ RECIPES = [
         "source": authored({0xA4: 0x20AC}),
         "origin": ["authored: the single mapping U+20AC -> 0xA4"],
         "peer": "list (encoder only)",
+    },
+    {
+        "file": "adobe_symbol_encoding",
+        "charset": "Adobe-Symbol-Encoding",
+        "tables": "encoding",
+        "source": perl("AdobeSymbol"),
+        "origin": origin_perl("AdobeSymbol", "Adobe's symbol.txt") + [
+            "the second characters of a byte come from encoding every BMP character with the "
+            "same codec"],
+        "peer": "list (encoder only)",
+        "ops": [
+            ("undefine", 0x00, 0x1F, "Perl passes the control bytes through; the Symbol font "
+             "encoding has no controls"),
+            ("encode-extra", symbol_duplicates(),
+             "Adobe lists these characters as second names of the byte"),
+        ],
+        "notes": ["194 characters: the two more that kelvo's charset definition counts are "
+                  "in no installed source"],
     },
     {
         "file": "x_zapf_dingbats",

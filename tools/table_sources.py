@@ -86,6 +86,21 @@ def perl_encode(name):
     return _pairs(res.stdout.decode())
 
 
+def perl_encode_each_character(name):
+    """{unicode: byte} for every BMP character Perl Encode writes as one byte."""
+    script = ('use Encode; for my $u (0..0xFFFF) { next if $u >= 0xD800 && $u <= 0xDFFF;'
+              ' my $s = eval { encode($ARGV[0], chr($u), Encode::FB_CROAK) };'
+              ' printf "0x%02X 0x%04X\n", ord $s, $u if defined $s && length($s) == 1 }')
+    res = _run(["perl", "-e", script, name])
+    if res.returncode != 0:
+        raise RuntimeError("perl Encode %s: %s" % (name, res.stderr.decode()))
+    out = {}
+    for line in res.stdout.decode().splitlines():
+        code, uni = (int(x, 16) for x in line.split())
+        out[uni] = code
+    return out
+
+
 def _utf32(data):
     text = data.decode("utf-32-be")
     return _single(text)

@@ -1,0 +1,248 @@
+#include "converters/unicode/utf8_decoder.h"
+
+#include <cstring>
+
+#include "converters/base/component_constructor.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kelvo {
+namespace {
+
+inline bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+
+// Widens a run of ASCII bytes. Returns the number of bytes copied: all of
+// n, or fewer when a byte >= 0x80 comes first.
+inline size_t CopyAscii(const uint8_t* s, size_t n, Unichar* d) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  while (n - i >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const int mask = _mm_movemask_epi8(v);
+    if (mask != 0) {
+      const size_t stop = i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+      for (; i < stop; ++i) d[i] = s[i];
+      return i;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), _mm_unpackhi_epi8(v, zero));
+    i += 16;
+  }
+#else
+  while (n - i >= 8) {
+    uint64_t w;
+    std::memcpy(&w, s + i, 8);
+    if (w & 0x8080808080808080ull) break;
+    for (int k = 0; k < 8; ++k) d[i + k] = s[i + k];
+    i += 8;
+  }
+#endif
+  for (; i < n && s[i] < 0x80; ++i) d[i] = s[i];
+  return i;
+}
+
+// Decodes whole, well-formed characters between characters: ASCII runs,
+// 2-byte forms, 3-byte forms (surrogate code points included, U+FEFF
+// dropped) and 4-byte forms of supplementary characters. It stops at the
+// first byte that needs the byte-at-a-time rules: a fault, an overlong or
+// out-of-range form, 5- and 6-byte forms, a character cut by the end of the
+// input, or a character for which the destination has no room.
+// Returns true when it decoded at least one multi-byte character.
+inline bool DecodeWellFormed(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef,
+                             Unichar* dend) {
+  const uint8_t* s = sRef;
+  Unichar* d = dRef;
+  bool multi = false;
+  while (s < end && d < dend) {
+    const uint8_t b = *s;
+    if (b < 0x80) {
+      const size_t avail = static_cast<size_t>(end - s);
+      const size_t room = static_cast<size_t>(dend - d);
+      const size_t n = CopyAscii(s, avail < room ? avail : room, d);
+      s += n;
+      d += n;
+      continue;
+    }
+    if (end - s < 4) break;  // the last few bytes take the careful path
+    if (b >= 0xE0) {
+      if (b < 0xF0) {
+        if (!IsContinuation(s[1]) || !IsContinuation(s[2])) break;
+        const uint32_t v = (uint32_t(b & 0x0F) << 12) | (uint32_t(s[1] & 0x3F) << 6) | (s[2] & 0x3F);
+        if (v < 0x800) break;
+        if (v != 0xFEFF) *d++ = static_cast<Unichar>(v);
+        s += 3;
+        multi = true;
+        continue;
+      }
+      if (b > 0xF4 || dend - d < 2) break;
+      if (!IsContinuation(s[1]) || !IsContinuation(s[2]) || !IsContinuation(s[3])) break;
+      const uint32_t v = (uint32_t(b & 0x07) << 18) | (uint32_t(s[1] & 0x3F) << 12) |
+                         (uint32_t(s[2] & 0x3F) << 6) | (s[3] & 0x3F);
+      if (v < 0x10000 || v >= 0x110000) break;
+      d[0] = static_cast<Unichar>(0xD800 | ((v - 0x10000) >> 10));
+      d[1] = static_cast<Unichar>(0xDC00 | (v & 0x3FF));
+      d += 2;
+      s += 4;
+      multi = true;
+      continue;
+    }
+    if (b < 0xC2 || !IsContinuation(s[1])) break;
+    *d++ = static_cast<Unichar>((uint32_t(b & 0x1F) << 6) | (s[1] & 0x3F));
+    s += 2;
+    multi = true;
+  }
+  sRef = s;
+  dRef = d;
+  return multi;
+}
+
+}  // namespace
+
+template <bool kFast>
+Result Utf8Decoder::ConvertImpl(const char* src, int32_t* srcLength, Unichar* dest,
+                                int32_t* destLength) {
+  const auto* const begin = reinterpret_cast<const uint8_t*>(src);
+  const uint8_t* const end = begin + *srcLength;
+  const uint8_t* s = begin;
+  Unichar* d = dest;
+  Unichar* const dend = dest + *destLength;
+  Result res;
+  // Bytes reported as consumed relative to s when the call stops.
+  int32_t adjust = 0;
+
+  for (;;) {
+    if constexpr (kFast) {
+      if (remaining == 0 && s < end && d < dend) {
+        const uint8_t* before = s;
+        const bool multi = DecodeWellFormed(s, end, d, dend);
+        if (s != before) {
+          length = 1;
+          if (multi) value = 0;
+        }
+      }
+    }
+    if (s == end) {
+      res = remaining != 0 ? STATUS_MORE_INPUT : STATUS_OK;
+      break;
+    }
+    // Room is tested before every byte, also before bytes that write nothing.
+    if (d == dend) {
+      res = STATUS_MORE_OUTPUT;
+      break;
+    }
+    const uint8_t b = *s;
+    if (remaining == 0) {
+      if (b < 0x80) {
+        *d++ = b;
+        length = 1;
+      } else if (b < 0xC0 || b >= 0xFE) {
+        res = STATUS_UNEXPECTED;  // illegal first byte, not counted
+        break;
+      } else if (b < 0xE0) {
+        remaining = 1;
+        value = uint32_t(b & 0x1F) << 6;
+        length = 2;
+      } else if (b < 0xF0) {
+        remaining = 2;
+        value = uint32_t(b & 0x0F) << 12;
+        length = 3;
+      } else if (b < 0xF8) {
+        remaining = 3;
+        value = uint32_t(b & 0x07) << 18;
+        length = 4;
+      } else if (b < 0xFC) {
+        remaining = 4;
+        value = uint32_t(b & 0x03) << 24;
+        length = 5;
+      } else {
+        remaining = 5;
+        value = uint32_t(b & 0x01) << 30;
+        length = 6;
+      }
+      ++s;
+      continue;
+    }
+    if (!IsContinuation(b)) {
+      // Report one byte less, so that a caller who resets and skips one
+      // byte past the count drops the byte before this one and reads this
+      // one again as the start of a new character.
+      res = STATUS_UNEXPECTED;
+      adjust = -1;
+      break;
+    }
+    const uint32_t v = value | (uint32_t(b & 0x3F) << (6 * (remaining - 1)));
+    if (remaining > 1) {
+      value = v;
+      --remaining;
+      ++s;
+      continue;
+    }
+    if (v >= 0x110000) {
+      *d++ = 0xFFFD;
+      ToRest();
+      ++s;
+      continue;
+    }
+    // 5- and 6-byte forms never carry a value below 0x110000 legitimately;
+    // like the other overlong forms they would let a byte filter be bypassed.
+    const bool overlong = length >= 5 || (v < 0x10000 && (length == 4 || (length == 3 && v < 0x800) ||
+                                                          (length == 2 && v < 0x80)));
+    if (overlong) {
+      value = v;
+      remaining = 0;
+      res = STATUS_UNEXPECTED;  // the form's last byte is not counted
+      break;
+    }
+    if (v >= 0x10000) {
+      // A surrogate pair is written whole or not at all: with one unit of
+      // room, stop before the last byte and keep the state as it was.
+      if (dend - d < 2) {
+        res = STATUS_MORE_OUTPUT;
+        break;
+      }
+      d[0] = static_cast<Unichar>(0xD800 | ((v - 0x10000) >> 10));
+      d[1] = static_cast<Unichar>(0xDC00 | (v & 0x3FF));
+      d += 2;
+    } else if (v != 0xFEFF) {
+      // Surrogate code points pass through as they are, so a pair written
+      // as two 3-byte forms comes out as the pair. U+FEFF is dropped
+      // wherever it stands.
+      *d++ = static_cast<Unichar>(v);
+    }
+    ToRest();
+    ++s;
+  }
+
+  *srcLength = static_cast<int32_t>(s - begin) + adjust;
+  *destLength = static_cast<int32_t>(d - dest);
+  return res;
+}
+
+Result Utf8Decoder::Convert(const char* src, int32_t* srcLength, Unichar* dest,
+                            int32_t* destLength) {
+  return ConvertImpl<true>(src, srcLength, dest, destLength);
+}
+
+Result Utf8Decoder::ConvertPlain(const char* src, int32_t* srcLength, Unichar* dest,
+                                 int32_t* destLength) {
+  return ConvertImpl<false>(src, srcLength, dest, destLength);
+}
+
+Result Utf8Decoder::GetMaxLength(const char*, int32_t srcLength, int32_t* destLength) {
+  *destLength = srcLength;
+  return STATUS_OK;
+}
+
+Result Utf8Decoder::Reset() {
+  ToRest();
+  return STATUS_OK;
+}
+
+Result CreateUtf8Decoder(qvISupports* outer, const QvID& iid, void** result) {
+  return CreateComponent<Utf8Decoder>(outer, iid, result);
+}
+
+}  // namespace kelvo

@@ -1,0 +1,265 @@
+#include "converters/unicode/utf8_encoder.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "converters/base/component_constructor.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kelvo {
+namespace {
+
+inline bool IsHighSurrogate(Unichar u) { return u >= 0xD800 && u <= 0xDBFF; }
+inline bool IsLowSurrogate(Unichar u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+inline uint8_t* Put3(uint8_t* d, uint32_t u) {
+  d[0] = static_cast<uint8_t>(0xE0 | (u >> 12));
+  d[1] = static_cast<uint8_t>(0x80 | ((u >> 6) & 0x3F));
+  d[2] = static_cast<uint8_t>(0x80 | (u & 0x3F));
+  return d + 3;
+}
+
+inline uint8_t* PutPair(uint8_t* d, Unichar high, Unichar low) {
+  const uint32_t c = ((uint32_t(high) - 0xD800) << 10) + (uint32_t(low) - 0xDC00) + 0x10000;
+  d[0] = static_cast<uint8_t>(0xF0 | (c >> 18));
+  d[1] = static_cast<uint8_t>(0x80 | ((c >> 12) & 0x3F));
+  d[2] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+  d[3] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+  return d + 4;
+}
+
+// Narrows a run of ASCII units; returns how many it copied (all n, or fewer
+// when a unit >= 0x80 comes first).
+inline size_t CopyAscii(const Unichar* s, size_t n, uint8_t* d) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+  while (n - i >= 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
+    const __m128i any = _mm_and_si128(_mm_or_si128(a, b), high);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(any, _mm_setzero_si128())) != 0xFFFF) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(a, b));
+    i += 16;
+  }
+#else
+  while (n - i >= 4) {
+    uint64_t w;
+    std::memcpy(&w, s + i, 8);
+    if (w & 0xFF80FF80FF80FF80ull) break;
+    for (int k = 0; k < 4; ++k) d[i + k] = static_cast<uint8_t>(s[i + k]);
+    i += 4;
+  }
+#endif
+  for (; i < n && s[i] < 0x80; ++i) d[i] = static_cast<uint8_t>(s[i]);
+  return i;
+}
+
+// Encodes units while the room is known to suffice without testing it per
+// unit: a window of room / 3 units always fits, since no unit takes more
+// than 3 bytes and a pair takes 4 for two units. A high surrogate whose
+// pair would leave the window, or that ends the input, is left to the
+// unit-by-unit path.
+inline void EncodeWithRoom(const Unichar*& sRef, const Unichar* end, uint8_t*& dRef,
+                           uint8_t* dend) {
+  const Unichar* s = sRef;
+  uint8_t* d = dRef;
+  for (;;) {
+    const size_t avail = static_cast<size_t>(end - s);
+    const size_t room = static_cast<size_t>(dend - d);
+    if (avail == 0 || room == 0) break;
+    if (*s < 0x80) {
+      const size_t n = CopyAscii(s, avail < room ? avail : room, d);
+      s += n;
+      d += n;
+      continue;
+    }
+    size_t window = room / 3;
+    if (window > avail) window = avail;
+    if (window == 0) break;
+    const Unichar* const stop = s + window;
+    bool blocked = false;
+    while (s < stop) {
+      const Unichar u = *s;
+      if (u < 0x80) {
+        // Short ASCII stretches inside other text stay in this loop; a long
+        // run goes back to the wide copy.
+        if (stop - s >= 16 && s[1] < 0x80) break;
+        *d++ = static_cast<uint8_t>(u);
+        ++s;
+      } else if (u < 0x800) {
+        d[0] = static_cast<uint8_t>(0xC0 | (u >> 6));
+        d[1] = static_cast<uint8_t>(0x80 | (u & 0x3F));
+        d += 2;
+        ++s;
+      } else if (IsHighSurrogate(u)) {
+        if (stop - s < 2) {
+          blocked = true;
+          break;
+        }
+        if (IsLowSurrogate(s[1])) {
+          d = PutPair(d, u, s[1]);
+          s += 2;
+        } else {
+          d = Put3(d, u);
+          ++s;
+        }
+      } else {
+        d = Put3(d, u);
+        ++s;
+      }
+    }
+    if (blocked) break;
+  }
+  sRef = s;
+  dRef = d;
+}
+
+}  // namespace
+
+template <bool kFast>
+Result Utf8Encoder::ConvertImpl(const Unichar* src, int32_t* srcLength, char* dest,
+                                int32_t* destLength) {
+  const Unichar* s = src;
+  const Unichar* const end = src + *srcLength;
+  auto* const dbegin = reinterpret_cast<uint8_t*>(dest);
+  uint8_t* d = dbegin;
+  uint8_t* const dend = dbegin + *destLength;
+
+  if (highSurrogate != 0) {
+    if (s == end) {
+      *srcLength = 0;
+      *destLength = 0;
+      return STATUS_ENC_MORE_INPUT;
+    }
+    if (dend - d < 4) {
+      *srcLength = 0;
+      *destLength = 0;
+      return STATUS_ENC_MORE_OUTPUT;
+    }
+    if (IsLowSurrogate(*s)) {
+      d = PutPair(d, highSurrogate, *s);
+      ++s;
+    } else {
+      d = Put3(d, highSurrogate);
+    }
+    highSurrogate = 0;
+  }
+
+  for (;;) {
+    if constexpr (kFast) EncodeWithRoom(s, end, d, dend);
+    if (s == end) break;
+    const Unichar u = *s;
+    const ptrdiff_t room = dend - d;
+    if (u < 0x80) {
+      if (room < 1) goto full;
+      *d++ = static_cast<uint8_t>(u);
+      ++s;
+    } else if (u < 0x800) {
+      if (room < 2) goto full;
+      d[0] = static_cast<uint8_t>(0xC0 | (u >> 6));
+      d[1] = static_cast<uint8_t>(0x80 | (u & 0x3F));
+      d += 2;
+      ++s;
+    } else if (IsHighSurrogate(u)) {
+      if (s + 1 == end) {
+        // Its low half may come with the next call.
+        highSurrogate = u;
+        *destLength = static_cast<int32_t>(d - dbegin);
+        return STATUS_ENC_MORE_INPUT;
+      }
+      if (room < 4) goto full;
+      if (IsLowSurrogate(s[1])) {
+        d = PutPair(d, u, s[1]);
+        s += 2;
+      } else {
+        d = Put3(d, u);
+        ++s;
+      }
+    } else {
+      if (room < 3) goto full;
+      d = Put3(d, u);
+      ++s;
+    }
+  }
+  *destLength = static_cast<int32_t>(d - dbegin);
+  return STATUS_OK;
+
+full:
+  *srcLength = static_cast<int32_t>(s - src);
+  *destLength = static_cast<int32_t>(d - dbegin);
+  return STATUS_ENC_MORE_OUTPUT;
+}
+
+Result Utf8Encoder::Convert(const Unichar* src, int32_t* srcLength, char* dest,
+                            int32_t* destLength) {
+  return ConvertImpl<true>(src, srcLength, dest, destLength);
+}
+
+Result Utf8Encoder::ConvertPlain(const Unichar* src, int32_t* srcLength, char* dest,
+                                 int32_t* destLength) {
+  return ConvertImpl<false>(src, srcLength, dest, destLength);
+}
+
+Result Utf8Encoder::Finish(char* dest, int32_t* destLength) {
+  if (highSurrogate == 0) {
+    *destLength = 0;
+    return STATUS_OK;
+  }
+  if (*destLength < 3) {
+    *destLength = 0;
+    return STATUS_ENC_MORE_OUTPUT;
+  }
+  Put3(reinterpret_cast<uint8_t*>(dest), highSurrogate);
+  highSurrogate = 0;
+  *destLength = 3;
+  return STATUS_OK;
+}
+
+Result Utf8Encoder::GetMaxLength(const Unichar*, int32_t srcLength, int32_t* destLength) {
+  *destLength = 3 * srcLength + 3;
+  return STATUS_OK;
+}
+
+Result Utf8Encoder::Reset() {
+  highSurrogate = 0;
+  return STATUS_OK;
+}
+
+Result Utf8Encoder::SetErrorBehavior(int32_t, FallbackEncoder*, Unichar) { return STATUS_OK; }
+
+Result Utf8Encoder::FillRepresentable(uint32_t* set) {
+  std::memset(set, 0xFF, kRepresentableSetWords * sizeof(uint32_t));
+  return STATUS_OK;
+}
+
+Result Utf8Encoder::QueryInterface(const QvID& iid, void** result) {
+  if (!result) return STATUS_NULL_POINTER;
+  if (iid == UnicodeEncoder::IID || iid == qvISupports::IID) {
+    *result = static_cast<UnicodeEncoder*>(this);
+    AddRef();
+    return STATUS_OK;
+  }
+  *result = nullptr;
+  return STATUS_NO_INTERFACE;
+}
+
+uint32_t Utf8Encoder::AddRef() { return static_cast<uint32_t>(++refCount); }
+
+uint32_t Utf8Encoder::Release() {
+  if (--refCount == 0) {
+    refCount = 1;
+    delete this;
+    return 0;
+  }
+  return static_cast<uint32_t>(refCount);
+}
+
+Result CreateUtf8Encoder(qvISupports* outer, const QvID& iid, void** result) {
+  return CreateComponent<Utf8Encoder>(outer, iid, result);
+}
+
+}  // namespace kelvo
