@@ -1,6 +1,7 @@
 #include "corvo/builtin_services.h"
 
 #include "host/qv_array.h"
+#include "host/qv_case_conversion.h"
 #include "host/qv_category_manager.h"
 #include "host/qv_observer.h"
 #include "host/qv_preferences.h"
@@ -18,6 +19,7 @@ const qvModuleComponentInfo kComponents[] = {
     Component("Category Manager", QV_CATEGORYMANAGER_CID, QV_CATEGORYMANAGER_CONTRACTID, CreateCategoryManager),
     Component("Observer Service", QV_OBSERVERSERVICE_CID, QV_OBSERVERSERVICE_CONTRACTID, CreateObserverService),
     Component("Preferences", QV_PREFERENCES_CID, QV_PREFERENCES_CONTRACTID, CreatePreferences),
+    Component("Case Conversion", QV_CASECONVERSION_CID, QV_CASECONVERSION_CONTRACTID, CreateCaseConversion),
     Component("Array", QV_ARRAY_CID, QV_ARRAY_CONTRACTID, CreateArray),
     Component("String Object", QV_SUPPORTSCSTRING_CID, QV_SUPPORTSCSTRING_CONTRACTID, CreateSupportsCString),
 };
