@@ -1,0 +1,283 @@
+// kelvo-conv: converts text between charsets, iconv-style.
+//
+//   kelvo-conv [-c] [--in-block N] [--out-block N] -f FROM -t TO [FILE...]
+//   kelvo-conv -l
+//
+// Reads the files in order (or standard input, also for "-") and writes the
+// converted text to standard output. Exit status: 0 done, 1 conversion or
+// charset error, 2 usage error.
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/stream_converter.h"
+#include "host/qv_module.h"
+#include "host/unicode_converters.h"
+#include "services/module.h"
+
+namespace {
+
+constexpr char kProgram[] = "kelvo-conv";
+constexpr char kDecoderPath[] = QV_CONTRACT_PREFIX "/intl/unicode/decoder;1?charset=";
+constexpr char kEncoderPath[] = QV_CONTRACT_PREFIX "/intl/unicode/encoder;1?charset=";
+constexpr int32_t kDefaultBlock = 65536;
+
+constexpr int kExitOk = 0;
+constexpr int kExitConversion = 1;
+constexpr int kExitUsage = 2;
+
+void Usage(std::FILE* to) {
+  std::fprintf(to,
+               "usage: %s [-c] [--in-block N] [--out-block N] -f FROM -t TO [FILE...]\n"
+               "       %s -l\n"
+               "  -f, --from-code NAME  charset of the input\n"
+               "  -t, --to-code NAME    charset of the output\n"
+               "  -c                    replace malformed input by U+FFFD and characters\n"
+               "                        the output charset lacks by its replacement\n"
+               "  -l, --list            list the charsets\n"
+               "  --in-block N          bytes of input per decoder call (default %d)\n"
+               "  --out-block N         units or bytes of room per converter call (default %d)\n",
+               kProgram, kProgram, kDefaultBlock, kDefaultBlock);
+}
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+  std::fprintf(stderr, "Try '%s --help'.\n", kProgram);
+  return kExitUsage;
+}
+
+struct Arguments {
+  std::string from, to;
+  bool list = false;
+  bool help = false;
+  bool replace = false;
+  int32_t inBlock = kDefaultBlock;
+  int32_t outBlock = kDefaultBlock;
+  std::vector<std::string> files;
+};
+
+bool ParseBlock(std::string_view text, int32_t& out) {
+  int32_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > (1 << 28)) return false;
+  out = value;
+  return true;
+}
+
+// Returns an empty text when the arguments are good, else the usage error.
+std::string Parse(int argc, char** argv, Arguments& args) {
+  bool onlyFiles = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    if (onlyFiles || a == "-" || a.empty() || a[0] != '-') {
+      args.files.emplace_back(a);
+      continue;
+    }
+    if (a == "--") {
+      onlyFiles = true;
+      continue;
+    }
+    // Options with a value: "-f NAME", "-fNAME", "--from-code NAME", "--from-code=NAME".
+    auto value = [&](std::string_view shortName, std::string_view longName, std::string& out,
+                     std::string& error) -> bool {
+      std::string_view v;
+      if (a == shortName || a == longName) {
+        if (i + 1 >= argc) {
+          error = "option '" + std::string(a) + "' needs a value";
+          return true;
+        }
+        v = argv[++i];
+      } else if (!shortName.empty() && a.size() > 2 && a.substr(0, 2) == shortName && a[1] != '-') {
+        v = a.substr(2);
+      } else if (a.size() > longName.size() && a.substr(0, longName.size()) == longName &&
+                 a[longName.size()] == '=') {
+        v = a.substr(longName.size() + 1);
+      } else {
+        return false;
+      }
+      out = std::string(v);
+      return true;
+    };
+    std::string error, text;
+    if (value("-f", "--from-code", args.from, error) || value("-t", "--to-code", args.to, error)) {
+      if (!error.empty()) return error;
+      continue;
+    }
+    bool isIn = value("", "--in-block", text, error);
+    if (isIn || value("", "--out-block", text, error)) {
+      if (!error.empty()) return error;
+      if (!ParseBlock(text, isIn ? args.inBlock : args.outBlock))
+        return "invalid block size '" + text + "' (a number from 1 to 268435456)";
+      continue;
+    }
+    if (a == "-l" || a == "--list") {
+      args.list = true;
+    } else if (a == "-c") {
+      args.replace = true;
+    } else if (a == "-h" || a == "--help") {
+      args.help = true;
+    } else {
+      return "unknown option '" + std::string(a) + "'";
+    }
+  }
+  if (args.help || args.list) return {};
+  if (args.from.empty() || args.to.empty()) return "both -f FROM and -t TO are needed";
+  return {};
+}
+
+// The charsets the module offers, as the component table names them.
+struct CharsetList {
+  std::vector<std::string> decoders, encoders;
+};
+
+CharsetList ListCharsets(qvIModule* module) {
+  CharsetList list;
+  const qvModuleInfo* info = module->GetModuleInfo();
+  for (uint32_t i = 0; info && i < info->componentCount; ++i) {
+    const char* id = info->components[i].contractID;
+    if (!id) continue;
+    std::string_view contract = id;
+    if (contract.starts_with(kDecoderPath)) list.decoders.emplace_back(contract.substr(std::strlen(kDecoderPath)));
+    if (contract.starts_with(kEncoderPath)) list.encoders.emplace_back(contract.substr(std::strlen(kEncoderPath)));
+  }
+  return list;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The charset's name as the module spells it, so that "utf-8" finds
+// "UTF-8"; the name unchanged when no charset matches.
+std::string CanonicalName(const std::vector<std::string>& names, const std::string& name) {
+  for (const std::string& n : names)
+    if (n == name) return n;
+  for (const std::string& n : names)
+    if (EqualsIgnoringAsciiCase(n, name)) return n;
+  return name;
+}
+
+template <class T>
+QvPtr<T> CreateConverter(qvIComponentManager* cm, const char* base, const std::string& charset) {
+  QvPtr<T> converter;
+  std::string contract = std::string(base) + charset;
+  Result r = cm->CreateInstanceByContractID(contract.c_str(), nullptr, T::IID, converter.StartAssignmentVoid());
+  if (QV_FAILED(r)) converter = nullptr;
+  return converter;
+}
+
+// Output goes through stdio's buffer; a failed write ends the conversion.
+bool WriteOut(const char* bytes, size_t count) { return std::fwrite(bytes, 1, count, stdout) == count; }
+
+int Run(int argc, char** argv) {
+  Arguments args;
+  if (std::string error = Parse(argc, argv, args); !error.empty()) return UsageError(error);
+  if (args.help) {
+    Usage(stdout);
+    return kExitOk;
+  }
+
+  QvPtr<qvIComponentManager> cm;
+  QvPtr<qvIModule> module;
+  Result r = QV_GetComponentManager(cm.StartAssignment());
+  if (QV_SUCCEEDED(r)) r = QVGetModule(cm.get(), kProgram, module.StartAssignment());
+  if (QV_SUCCEEDED(r)) r = cm->RegisterModule(module.get(), kProgram);
+  if (QV_FAILED(r)) {
+    std::fprintf(stderr, "%s: cannot start the converters (0x%08X)\n", kProgram, static_cast<unsigned>(r));
+    return kExitConversion;
+  }
+  CharsetList charsets = ListCharsets(module.get());
+
+  if (args.list) {
+    // Each charset once, in table order, whether it decodes, encodes or both.
+    std::vector<std::string> seen;
+    for (const auto* names : {&charsets.decoders, &charsets.encoders})
+      for (const std::string& n : *names) {
+        bool known = false;
+        for (const std::string& s : seen) known = known || s == n;
+        if (!known) seen.push_back(n);
+      }
+    for (const std::string& n : seen) std::printf("%s\n", n.c_str());
+    return std::fflush(stdout) == 0 ? kExitOk : kExitConversion;
+  }
+
+  std::string from = CanonicalName(charsets.decoders, args.from);
+  std::string to = CanonicalName(charsets.encoders, args.to);
+  QvPtr<UnicodeDecoder> decoder = CreateConverter<UnicodeDecoder>(cm.get(), kDecoderPath, from);
+  if (!decoder) {
+    std::fprintf(stderr, "%s: unknown charset '%s' (no decoder for it)\n", kProgram, args.from.c_str());
+    return kExitConversion;
+  }
+  QvPtr<UnicodeEncoder> encoder = CreateConverter<UnicodeEncoder>(cm.get(), kEncoderPath, to);
+  if (!encoder) {
+    std::fprintf(stderr, "%s: unknown charset '%s' (no encoder for it)\n", kProgram, args.to.c_str());
+    return kExitConversion;
+  }
+
+  kelvo::cli::StreamOptions options;
+  options.replaceErrors = args.replace;
+  options.outBlock = args.outBlock;
+  options.targetName = to;
+  kelvo::cli::StreamConverter converter(decoder, encoder, options, WriteOut);
+
+  if (args.files.empty()) args.files.emplace_back("-");
+  std::vector<char> block(static_cast<size_t>(args.inBlock));
+  bool ok = true;
+  // The files are one text: a character may run across a file boundary.
+  for (const std::string& name : args.files) {
+    bool isStdin = name == "-";
+    std::FILE* in = isStdin ? stdin : std::fopen(name.c_str(), "rb");
+    if (!in) {
+      int error = errno;
+      converter.Finish();
+      std::fflush(stdout);
+      std::fprintf(stderr, "%s: cannot open '%s': %s\n", kProgram, name.c_str(), std::strerror(error));
+      return kExitConversion;
+    }
+    for (;;) {
+      size_t got = std::fread(block.data(), 1, block.size(), in);
+      if (got > 0 && !converter.Feed(block.data(), got)) {
+        ok = false;
+        break;
+      }
+      if (got < block.size()) break;
+    }
+    bool readError = std::ferror(in) != 0;
+    if (!isStdin) std::fclose(in);
+    if (!ok) break;
+    if (readError) {
+      converter.Finish();
+      std::fflush(stdout);
+      std::fprintf(stderr, "%s: cannot read '%s'\n", kProgram, isStdin ? "standard input" : name.c_str());
+      return kExitConversion;
+    }
+  }
+  if (ok) ok = converter.Finish();
+  bool flushed = std::fflush(stdout) == 0;
+  if (!ok) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, converter.error().c_str());
+    return kExitConversion;
+  }
+  if (!flushed) {
+    std::fprintf(stderr, "%s: cannot write the output\n", kProgram);
+    return kExitConversion;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int status = Run(argc, argv);
+  QV_ShutdownFramework();
+  return status;
+}

@@ -1,0 +1,250 @@
+#include "cli/stream_converter.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <utility>
+
+namespace kelvo::cli {
+namespace {
+
+// A character may need more room than a tiny block gives (a surrogate pair,
+// an escape sequence before a character); calls that make no progress get up
+// to this much.
+constexpr int32_t kMinCapacity = 256;
+
+bool IsHigh(Unichar u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLow(Unichar u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+bool IsMalformedInput(Result r) { return r == STATUS_ILLEGAL_INPUT || r == STATUS_UNEXPECTED; }
+
+std::string Hex(Result r) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08" PRIX32, static_cast<uint32_t>(r));
+  return text;
+}
+
+}  // namespace
+
+StreamConverter::StreamConverter(QvPtr<UnicodeDecoder> decoder, QvPtr<UnicodeEncoder> encoder,
+                                 StreamOptions options, Writer write)
+    : decoder_(std::move(decoder)),
+      encoder_(std::move(encoder)),
+      options_(std::move(options)),
+      write_(std::move(write)),
+      units_(static_cast<size_t>(std::max(options_.outBlock, kMinCapacity))),
+      bytes_(static_cast<size_t>(std::max(options_.outBlock, kMinCapacity))),
+      decodeRoom_(options_.outBlock),
+      encodeRoom_(options_.outBlock) {
+  if (options_.replaceErrors) {
+    // Encoders that cannot represent everything write "?" instead; those
+    // that ignore the setting are handled where they report the character.
+    encoder_->SetErrorBehavior(ON_ERROR_REPLACE, nullptr, u'?');
+  }
+}
+
+bool StreamConverter::Grow(int32_t& room, int32_t capacity) {
+  if (room >= capacity) return false;
+  room = room > capacity / 2 ? capacity : room * 2;
+  return true;
+}
+
+bool StreamConverter::Stop(std::string message) {
+  stopped_ = true;
+  error_ = std::move(message);
+  // Whatever was converted before the fault is written, and a stateful
+  // encoder returns to its initial state so that output is a whole text.
+  if (!encoderClosed_) CloseEncoder();
+  return false;
+}
+
+bool StreamConverter::Write(const char* bytes, int32_t count) {
+  if (count <= 0) return true;
+  if (write_(bytes, static_cast<size_t>(count))) return true;
+  stopped_ = true;
+  encoderClosed_ = true;  // nothing more can be written anyway
+  error_ = "cannot write the output";
+  return false;
+}
+
+bool StreamConverter::Feed(const char* bytes, size_t count) {
+  if (stopped_) return false;
+  // Convert takes 32-bit lengths; a caller's large piece goes in slices.
+  while (count > 0) {
+    int32_t slice = static_cast<int32_t>(std::min<size_t>(count, INT32_MAX / 2));
+    if (!Decode(bytes, slice)) return false;
+    bytes += slice;
+    count -= static_cast<size_t>(slice);
+  }
+  return true;
+}
+
+bool StreamConverter::Decode(const char* bytes, int32_t count) {
+  const uint64_t base = inputOffset_;
+  int32_t pos = 0;
+  const int32_t capacity = static_cast<int32_t>(units_.size());
+  while (pos < count) {
+    int32_t srcLength = count - pos;
+    int32_t destLength = decodeRoom_;
+    Result r = decoder_->Convert(bytes + pos, &srcLength, units_.data(), &destLength);
+    if (QV_FAILED(r)) {
+      if (!IsMalformedInput(r)) {
+        inputOffset_ = base + static_cast<uint64_t>(count);
+        return Stop("the decoder failed with " + Hex(r));
+      }
+      if (!Encode(units_.data(), destLength)) return false;
+      // The decoder's count leaves out exactly the byte to skip: the caller
+      // resets it and goes on one byte past that count. The count may be -1
+      // when the fault lies in a byte held from the previous piece.
+      int64_t skipped = static_cast<int64_t>(base) + pos + srcLength;
+      skipped = std::max<int64_t>(skipped, static_cast<int64_t>(base) + pos - 1);
+      // Never skip the same byte twice: a decoder that keeps failing at one
+      // place still moves on.
+      skipped = std::max<int64_t>(skipped, lastSkipped_ + 1);
+      if (!options_.replaceErrors) {
+        inputOffset_ = base + static_cast<uint64_t>(count);
+        return Stop("malformed input at byte offset " + std::to_string(skipped));
+      }
+      lastSkipped_ = skipped;
+      decoder_->Reset();
+      decoderHolds_ = false;
+      static const Unichar kReplacement = 0xFFFD;
+      if (!Encode(&kReplacement, 1)) return false;
+      int64_t resume = skipped + 1 - static_cast<int64_t>(base);
+      pos = static_cast<int32_t>(std::clamp<int64_t>(resume, pos, count));
+      decodeRoom_ = options_.outBlock;
+      continue;
+    }
+    if (!Encode(units_.data(), destLength)) return false;
+    pos += srcLength;
+    if (r == STATUS_MORE_OUTPUT) {
+      if (srcLength == 0 && destLength == 0) {
+        if (!Grow(decodeRoom_, capacity)) {
+          inputOffset_ = base + static_cast<uint64_t>(count);
+          return Stop("the decoder makes no progress at byte offset " + std::to_string(base + pos));
+        }
+      } else {
+        decodeRoom_ = options_.outBlock;
+      }
+      continue;
+    }
+    decoderHolds_ = r == STATUS_MORE_INPUT;
+    if (pos < count && srcLength == 0 && destLength == 0) {
+      inputOffset_ = base + static_cast<uint64_t>(count);
+      return Stop("the decoder makes no progress at byte offset " + std::to_string(base + pos));
+    }
+  }
+  inputOffset_ = base + static_cast<uint64_t>(count);
+  return true;
+}
+
+bool StreamConverter::Encode(const Unichar* units, int32_t count) {
+  const int32_t capacity = static_cast<int32_t>(bytes_.size());
+  int32_t pos = 0;
+  while (pos < count) {
+    int32_t srcLength = count - pos;
+    int32_t destLength = encodeRoom_;
+    Result r = encoder_->Convert(units + pos, &srcLength, bytes_.data(), &destLength);
+    if (QV_FAILED(r)) return Stop("the encoder failed with " + Hex(r));
+    if (!Write(bytes_.data(), destLength)) return false;
+    // Count the characters handed over, so that a character the target
+    // cannot represent is named by its position in the text.
+    uint32_t lastCharacter = 0;
+    for (int32_t i = 0; i < srcLength; ++i) {
+      Unichar u = units[pos + i];
+      if (IsLow(u) && pendingHigh_ != 0) {
+        lastCharacter = 0x10000 + ((static_cast<uint32_t>(pendingHigh_) - 0xD800) << 10) + (u - 0xDC00u);
+      } else {
+        lastCharacter = u;
+        ++charactersEncoded_;
+      }
+      pendingHigh_ = IsHigh(u) ? u : 0;
+    }
+    pos += srcLength;
+    if (r == STATUS_ENC_NO_MAPPING) {
+      if (!options_.replaceErrors) {
+        char text[64];
+        std::snprintf(text, sizeof text, "cannot convert U+%04" PRIX32 " at character offset %" PRIu64 " to ",
+                      lastCharacter, charactersEncoded_ - 1);
+        return Stop(text + options_.targetName);
+      }
+      // This encoder reports the character whatever its error behaviour.
+      if (!EncodeReplacement()) return false;
+      encodeRoom_ = options_.outBlock;
+      continue;
+    }
+    if (r == STATUS_ENC_MORE_OUTPUT) {
+      if (srcLength == 0 && destLength == 0) {
+        if (!Grow(encodeRoom_, capacity))
+          return Stop("the encoder makes no progress at character offset " + std::to_string(charactersEncoded_));
+      } else {
+        encodeRoom_ = options_.outBlock;
+      }
+      continue;
+    }
+    if (pos < count && srcLength == 0 && destLength == 0)
+      return Stop("the encoder makes no progress at character offset " + std::to_string(charactersEncoded_));
+  }
+  return true;
+}
+
+bool StreamConverter::EncodeReplacement() {
+  static const Unichar kQuestion = u'?';
+  const int32_t capacity = static_cast<int32_t>(bytes_.size());
+  int32_t room = encodeRoom_;
+  for (;;) {
+    int32_t srcLength = 1;
+    int32_t destLength = room;
+    Result r = encoder_->Convert(&kQuestion, &srcLength, bytes_.data(), &destLength);
+    if (QV_FAILED(r)) return Stop("the encoder failed with " + Hex(r));
+    if (!Write(bytes_.data(), destLength)) return false;
+    if (r == STATUS_ENC_NO_MAPPING) return Stop("the replacement \"?\" cannot be written in " + options_.targetName);
+    // Consumed: done, even when part of its bytes wait inside the encoder
+    // for the next call.
+    if (srcLength == 1) return true;
+    if (destLength == 0 && !Grow(room, capacity)) return Stop("the encoder makes no progress");
+  }
+}
+
+bool StreamConverter::CloseEncoder() {
+  encoderClosed_ = true;
+  const int32_t capacity = static_cast<int32_t>(bytes_.size());
+  int32_t room = encodeRoom_;
+  for (;;) {
+    int32_t destLength = room;
+    Result r = encoder_->Finish(bytes_.data(), &destLength);
+    if (QV_FAILED(r)) {
+      if (error_.empty()) error_ = "the encoder failed with " + Hex(r);
+      stopped_ = true;
+      return false;
+    }
+    if (!Write(bytes_.data(), destLength)) return false;
+    if (r != STATUS_ENC_MORE_OUTPUT) return true;
+    if (destLength == 0) {
+      if (!Grow(room, capacity)) {
+        if (error_.empty()) error_ = "the encoder makes no progress at the end of the text";
+        stopped_ = true;
+        return false;
+      }
+    } else {
+      room = encodeRoom_;
+    }
+  }
+}
+
+bool StreamConverter::Finish() {
+  if (stopped_) return false;
+  if (decoderHolds_) {
+    // The input ended inside a character.
+    if (!options_.replaceErrors)
+      return Stop("incomplete character at the end of the input (byte offset " + std::to_string(inputOffset_) + ")");
+    decoder_->Reset();
+    decoderHolds_ = false;
+    static const Unichar kReplacement = 0xFFFD;
+    if (!Encode(&kReplacement, 1)) return false;
+  }
+  if (!CloseEncoder()) return false;
+  return true;
+}
+
+}  // namespace kelvo::cli

@@ -1,0 +1,76 @@
+// The streaming core of kelvo-conv: bytes in, through a decoder to UTF-16 and
+// through an encoder back to bytes, in blocks of fixed size, so memory stays
+// constant whatever the input size.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/qv_ptr.h"
+#include "host/unicode_converters.h"
+
+namespace kelvo::cli {
+
+struct StreamOptions {
+  // Malformed input becomes U+FFFD and unrepresentable characters the
+  // encoder's replacement, instead of stopping the conversion.
+  bool replaceErrors = false;
+  // Room, in units for the decoder and bytes for the encoder, that each
+  // Convert or Finish call gets.
+  int32_t outBlock = 65536;
+  // Used in messages only.
+  std::string targetName;
+};
+
+class StreamConverter {
+ public:
+  // `write` receives every output byte in order; it returns false when the
+  // output cannot be written, which stops the conversion.
+  using Writer = std::function<bool(const char* bytes, size_t count)>;
+
+  StreamConverter(QvPtr<UnicodeDecoder> decoder, QvPtr<UnicodeEncoder> encoder, StreamOptions options,
+                  Writer write);
+
+  // Converts the next piece of the input. False when the conversion stopped;
+  // error() then says why, and everything before the fault has been written.
+  bool Feed(const char* bytes, size_t count);
+  // Ends the input: reports a character left incomplete and closes the
+  // encoder's state. False on a stop, as for Feed.
+  bool Finish();
+
+  const std::string& error() const { return error_; }
+
+ private:
+  bool Decode(const char* bytes, int32_t count);
+  bool Encode(const Unichar* units, int32_t count);
+  bool EncodeReplacement();
+  bool CloseEncoder();
+  bool Write(const char* bytes, int32_t count);
+  bool Stop(std::string message);
+  // Room for the next call: the configured block, or more after a call that
+  // could not make any progress in it (a character that needs more room
+  // than the block gives). False when even the largest room did not help.
+  static bool Grow(int32_t& room, int32_t capacity);
+
+  QvPtr<UnicodeDecoder> decoder_;
+  QvPtr<UnicodeEncoder> encoder_;
+  StreamOptions options_;
+  Writer write_;
+
+  std::vector<Unichar> units_;
+  std::vector<char> bytes_;
+  int32_t decodeRoom_;
+  int32_t encodeRoom_;
+
+  uint64_t inputOffset_ = 0;      // stream offset of the next byte fed
+  int64_t lastSkipped_ = -1;      // offset of the last byte skipped after malformed input
+  bool decoderHolds_ = false;     // the decoder holds part of a character
+  uint64_t charactersEncoded_ = 0;  // code points handed to the encoder so far
+  Unichar pendingHigh_ = 0;         // the last unit handed over, when a high surrogate
+  bool stopped_ = false;
+  bool encoderClosed_ = false;
+  std::string error_;
+};
+
+}  // namespace kelvo::cli

@@ -1,0 +1,21 @@
+# Fails unless the dynamic symbol table of LIBRARY defines QVGetModule and no
+# other symbol.
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+                OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(exported "")
+foreach(line IN LISTS lines)
+  string(STRIP "${line}" line)
+  if(line STREQUAL "")
+    continue()
+  endif()
+  string(REGEX REPLACE "^.* " "" name "${line}")
+  list(APPEND exported "${name}")
+endforeach()
+if(NOT exported STREQUAL "QVGetModule")
+  message(FATAL_ERROR "libkelvo.so must export only QVGetModule; it exports: ${exported}")
+endif()
+message(STATUS "exports: ${exported}")
