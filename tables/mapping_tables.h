@@ -23,6 +23,10 @@ extern const MappingTable kIbm857Decoding;  // IBM857 decoding
 extern const MappingTable kIbm857Encoding;  // IBM857 encoding
 extern const MappingTable kIbm862Decoding;  // IBM862 decoding
 extern const MappingTable kIbm862Encoding;  // IBM862 encoding
+extern const MappingTable kIbm864Decoding;  // IBM864 decoding
+extern const MappingTable kIbm864Encoding;  // IBM864 encoding
+extern const MappingTable kIbm864iDecoding;  // IBM864i decoding
+extern const MappingTable kIbm864iEncoding;  // IBM864i encoding
 extern const MappingTable kIbm866Decoding;  // IBM866 decoding
 extern const MappingTable kIbm866Encoding;  // IBM866 encoding
 extern const MappingTable kIso88591Decoding;  // ISO-8859-1 decoding
@@ -92,10 +96,16 @@ extern const MappingTable kXMacCroatianDecoding;  // x-mac-croatian decoding
 extern const MappingTable kXMacCroatianEncoding;  // x-mac-croatian encoding
 extern const MappingTable kXMacCyrillicDecoding;  // x-mac-cyrillic decoding
 extern const MappingTable kXMacCyrillicEncoding;  // x-mac-cyrillic encoding
+extern const MappingTable kXMacDevanagariDecoding;  // x-mac-devanagari decoding
+extern const MappingTable kXMacDevanagariEncoding;  // x-mac-devanagari encoding
 extern const MappingTable kXMacFarsiDecoding;  // x-mac-farsi decoding
 extern const MappingTable kXMacFarsiEncoding;  // x-mac-farsi encoding
 extern const MappingTable kXMacGreekDecoding;  // x-mac-greek decoding
 extern const MappingTable kXMacGreekEncoding;  // x-mac-greek encoding
+extern const MappingTable kXMacGujaratiDecoding;  // x-mac-gujarati decoding
+extern const MappingTable kXMacGujaratiEncoding;  // x-mac-gujarati encoding
+extern const MappingTable kXMacGurmukhiDecoding;  // x-mac-gurmukhi decoding
+extern const MappingTable kXMacGurmukhiEncoding;  // x-mac-gurmukhi encoding
 extern const MappingTable kXMacHebrewDecoding;  // x-mac-hebrew decoding
 extern const MappingTable kXMacHebrewEncoding;  // x-mac-hebrew encoding
 extern const MappingTable kXMacIcelandicDecoding;  // x-mac-icelandic decoding

@@ -134,6 +134,138 @@ IBM862_DECODING = [
     (0xFF, 0x200E, "LEFT-TO-RIGHT MARK"),
 ]
 
+# IBM864: the cells kelvo's decoder reads otherwise than the unicode.org table.
+IBM864_DECODING = [
+    (0x9B, 0x009B, "kelvo's charset definition gives the C1 control of the same value"),
+    (0x9C, 0x009C, "as 0x9B"),
+    (0x9F, 0x200A, "kelvo's charset definition gives HAIR SPACE"),
+    (0xA6, 0xF8BE, "kelvo's charset definition gives a private-use character"),
+    (0xA7, 0xF8BF, "as 0xA6"),
+    (0xFF, 0xF8C0, "as 0xA6"),
+    (0xC6, 0xFE8A, "YEH WITH HAMZA ABOVE FINAL FORM, not the initial form"),
+    (0xD7, 0xFEC3, "TAH INITIAL FORM, not the isolated form"),
+    (0xD8, 0xFEC7, "ZAH INITIAL FORM, not the isolated form"),
+    (0xF1, 0xFE7C, "SHADDA ISOLATED FORM, not the combining mark"),
+]
+
+
+def ibm864_decoding():
+    table = src.python_codec("cp864")
+    table.update({b: u for b, u, _ in IBM864_DECODING})
+    return table
+
+
+def ibm864_extras():
+    """The characters IBM864 also encodes: ICU's fallbacks of ibm-864_X110-1999 for
+    base letters, presentation forms and marks (their bytes agree with kelvo's
+    decoding), without the Arabic separators ICU writes as ASCII and without
+    ALEF WITH HAMZA BELOW, a letter the code page has no form of, plus the
+    zero-width and direction marks U+200C-U+200F, written like U+200B."""
+    decoded = set(ibm864_decoding().values())
+    chars = list(range(0x0600, 0x0700)) + list(range(0xFE70, 0xFF00)) + list(range(0x2000, 0x2010))
+    fallback = src.icu_encode_each_character("ibm-864_X110-1999", chars)
+    extras = {u: b for u, b in fallback.items()
+              if u not in decoded and u not in (0x066B, 0x066C, 0x066D, 0x0625)}
+    for u in range(0x200C, 0x2010):
+        extras[u] = extras[0x200B]
+    return sorted(extras.items())
+
+
+FORM_ORDER = ("ISOLATED", "FINAL", "INITIAL", "MEDIAL")
+
+
+def ibm864_implicit():
+    """IBM864 read as logical text: every presentation-form cell decodes to the
+    first letter of its compatibility composition (lam-alef ligatures to LAM)."""
+    import unicodedata
+    table = ibm864_decoding()
+    for b, u in list(table.items()):
+        if 0xFE70 <= u <= 0xFEFF:
+            table[b] = ord([c for c in unicodedata.normalize("NFKC", chr(u)) if c not in " \u0640"][0])
+    table.update({0x07: 0x0017, 0x25: 0x0025, 0x80: 0x00F8})
+    return table
+
+
+def ibm864_implicit_decode_only():
+    """For each letter, the byte the encoder writes is its own isolated form
+    (not a ligature), else the first of final, initial, medial; every other
+    byte of the letter decodes only. 0x17 decodes only: U+0017 is written as 0x07."""
+    import unicodedata
+    cp864 = ibm864_decoding()
+    table = ibm864_implicit()
+    by_letter = {}
+    for b, u in table.items():
+        by_letter.setdefault(u, []).append(b)
+    decode_only = [0x17]
+    for u, codes in by_letter.items():
+        if len(codes) < 2 or u == 0x0017:
+            continue
+
+        def rank(b):
+            form = unicodedata.name(chr(cp864[b]), "")
+            ligature = len(unicodedata.normalize("NFKC", chr(cp864[b])).strip(" \u0640")) > 1
+            order = [i for i, f in enumerate(FORM_ORDER) if f in form] or [len(FORM_ORDER)]
+            return (ligature, order[0], b)
+        keep = min(codes, key=rank)
+        decode_only += [b for b in codes if b != keep]
+    return sorted(decode_only)
+
+
+# Apple's Indic tables put these symbols above ASCII, before the ISCII layer.
+APPLE_INDIC_SYMBOLS = [(0x80, 0x00D7), (0x81, 0x2212), (0x82, 0x2013), (0x83, 0x2014),
+                       (0x84, 0x2018), (0x85, 0x2019), (0x86, 0x2026), (0x87, 0x2022),
+                       (0x88, 0x00A9), (0x89, 0x00AE), (0x8A, 0x2122)]
+
+
+def iscii_layer():
+    """0xA1-0xFA of ISCII-91 as Java reads it (Devanagari), without the cells
+    Java marks unmapped."""
+    table = src.java_charset("x-ISCII91")
+    return {b: u for b, u in table.items() if 0xA1 <= b <= 0xFA and u != 0xFFFD}
+
+
+def mac_indic(script, offset, extra):
+    """ASCII, Apple's symbols, and the ISCII layer moved from the Devanagari
+    block into the script's block where that block has the character."""
+    import unicodedata
+
+    def build():
+        cells = {b: b for b in range(0x00, 0x7F)}
+        cells.update(dict(APPLE_INDIC_SYMBOLS))
+        cells.update(extra)
+        for b, u in iscii_layer().items():
+            # The dandas are shared by every Indic script.
+            if 0x0900 <= u <= 0x097F and offset and u not in (0x0964, 0x0965):
+                moved = u + offset
+                if script in unicodedata.name(chr(moved), ""):
+                    cells[b] = moved
+            else:
+                cells[b] = u
+        return cells
+    return build
+
+
+def mac_indic_recipe(charset, file, script, offset, extra, extra_text):
+    return {
+        "file": file,
+        "charset": charset,
+        "source": mac_indic(script, offset, extra),
+        "origin": [
+            "authored after Apple's published %s table, which no installed package carries: "
+            "0x00-0x7E ASCII; 0x80-0x8A the symbols Apple adds (U+00D7 U+2212 U+2013 U+2014 "
+            "U+2018 U+2019 U+2026 U+2022 U+00A9 U+00AE U+2122); %s" % (script.title(), extra_text),
+            "0xA1-0xFA the ISCII-91 layer as OpenJDK 17's x-ISCII91 charset decodes it (Debian "
+            "package openjdk-17-jre-headless, tools/importer/DumpCharset.java)%s" % (
+                "" if not offset else ", each Devanagari letter moved by 0x%X into the %s block "
+                "where Unicode has that letter (the blocks share the ISCII order), the others "
+                "left undefined; the danda stays U+0964" % (offset, script.title())),
+            "Apple's cells that map to several characters (a letter with nukta, OM) need two "
+            "bytes and are not in a single-byte table"],
+        "peer": "list (no installed C or C++ converter has this charset; the test compares "
+                "with this list)",
+    }
+
+
 # The bytes that decode as in windows-1252 in GEOSTD8 and, by its hole pattern
 # (the 1252 layout before U+20AC, U+017D and U+017E were added), in ARMSCII-8.
 def cp1252_cells(codes):
@@ -308,6 +440,31 @@ RECIPES = [
          "the direction marks and embeddings are also written, so the two directions are not "
          "inverse there"),
     ]),
+    ibm(864, [("author" if b in (0x9B, 0x9C, 0x9F, 0xA6, 0xA7, 0xFF) else "set", b, u, why)
+              for b, u, why in IBM864_DECODING] + [
+        ("encode-extra", ibm864_extras(),
+         "the base letters, the other presentation forms and the marks are written as the "
+         "nearest form the code page has"),
+    ]),
+    {
+        "file": "ibm864i",
+        "charset": "IBM864i",
+        "source": ibm864_implicit,
+        "origin": [
+            "derived from kelvo's IBM864 decoding (tables/source/ibm864.txt): the implicit form "
+            "holds logical text, so each presentation-form cell decodes to the first letter of "
+            "its compatibility composition (Python 3.11 unicodedata NFKC), the lam-alef "
+            "ligatures to LAM; no installed converter has this form",
+            "0x07 <-> U+0017, 0x25 <-> U+0025 and 0x80 <-> U+00F8 are required by kelvo's "
+            "charset definition"],
+        "peer": "list (no installed converter has the implicit form; the test compares with "
+                "this list)",
+        "ops": [
+            ("decode-only", ibm864_implicit_decode_only(),
+             "the other shapes of a letter: the encoder writes the letter's own isolated form, "
+             "else its final, initial or medial form"),
+        ],
+    },
     ibm(857, [
         ("author", 0xD5, 0xF8BB, "undefined in every published form; kelvo's charset "
          "definition gives the private-use character"),
@@ -404,6 +561,13 @@ RECIPES = [
                 "with this list)",
         "ops": mac_hebrew_ops(),
     },
+    mac_indic_recipe("x-mac-devanagari", "x_mac_devanagari", "DEVANAGARI", 0,
+                     {0x90: 0x0965, 0x91: 0x0970},
+                     "0x90 U+0965 DOUBLE DANDA, 0x91 U+0970 ABBREVIATION SIGN"),
+    mac_indic_recipe("x-mac-gujarati", "x_mac_gujarati", "GUJARATI", 0x180,
+                     {0x90: 0x0965}, "0x90 U+0965 DOUBLE DANDA"),
+    mac_indic_recipe("x-mac-gurmukhi", "x_mac_gurmukhi", "GURMUKHI", 0x100,
+                     {0x90: 0x0965}, "0x90 U+0965 DOUBLE DANDA"),
     {
         "file": "geostd8",
         "charset": "GEOSTD8",

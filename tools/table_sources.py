@@ -117,6 +117,14 @@ def icu(name):
     return _decode_each_byte(decode)
 
 
+def icu_encode_each_character(name, chars):
+    """{unicode: byte} for the characters ICU writes as one byte, fallbacks included."""
+    data = "".join(chr(c) + "\n" for c in chars).encode("utf-8")
+    res = _run(["uconv", "-f", "UTF-8", "-t", name, "--fallback", "--to-callback", "skip"], data)
+    parts = res.stdout.split(b"\n")
+    return {c: p[0] for c, p in zip(chars, parts) if len(p) == 1}
+
+
 def iconv(name):
     """glibc iconv(3) through ctypes, one byte per call."""
     import ctypes
