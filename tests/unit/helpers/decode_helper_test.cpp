@@ -1,0 +1,350 @@
+// The decode helper's loops: the unmapped-byte rules of the single- and
+// multi-table loops, their statuses and counts, the fast table, the
+// component's identity, and invariance under chunking and output room.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "unit/engine/mapping_fixture.h"
+#include "unit/engine/shift_fixture.h"
+#include "unit/helpers/helper_fixture.h"
+
+namespace kelvo::test {
+namespace {
+
+std::string S(std::initializer_list<int> b) {
+  std::string s;
+  for (int x : b) s.push_back(static_cast<char>(x));
+  return s;
+}
+
+// A single-byte charset: 0x20-0x7E identity, 0xA0-0xA3 indexed with a hole
+// at 0xA1; control bytes and 0x7F-0x9F unmapped.
+std::unique_ptr<OwnedMappingTable> SingleByteTable() {
+  return MakeTable({{0, 0x0020, 0x007E, 0x0020}, {1, 0x00A0, 0x00A3, 0}}, {0x00A0, 0xFFFD, 0x0104, 0x0105});
+}
+
+// A Big5-like pair set: ASCII identity for 0x00-0x7E, a two-byte table for
+// 0x81-0xFE that maps only 0xA440-0xA442.
+struct Big5Like {
+  std::unique_ptr<OwnedMappingTable> ascii = MakeTable({{0, 0x0000, 0x007F, 0x0000}});
+  std::unique_ptr<OwnedMappingTable> big5 = MakeTable({{0, 0xA440, 0xA442, 0x4E00}});
+  ShiftTable one = Plain(ONE_BYTE), two = Plain(TWO_BYTE);
+  ByteRange ranges[2] = {{0x00, 0x7E}, {0x81, 0xFE}};
+  const ShiftTable* shifts[2] = {&one, &two};
+  const MappingTable* maps[2] = {&ascii->table, &big5->table};
+};
+
+struct Outcome {
+  Result status;
+  int32_t consumed;
+  std::u16string out;
+};
+
+Outcome DecodeOnce(DecodeHelper* h, const std::string& in, int32_t room, const ShiftTable* shift,
+                   const MappingTable* map) {
+  std::vector<Unichar> dest(static_cast<size_t>(room) + kGuards, kGuardUnit);
+  int32_t srcLength = static_cast<int32_t>(in.size()), destLength = room;
+  const Result r = h->DecodeWithTable(in.data(), &srcLength, dest.data(), &destLength, shift, map);
+  for (size_t g = static_cast<size_t>(room); g < dest.size(); ++g) EXPECT_EQ(dest[g], kGuardUnit);
+  return {r, srcLength, std::u16string(dest.begin(), dest.begin() + destLength)};
+}
+
+Outcome DecodeMultiOnce(DecodeHelper* h, const std::string& in, int32_t room, int32_t n, const ByteRange* ranges,
+                        const ShiftTable* const* shifts, const MappingTable* const* maps) {
+  std::vector<Unichar> dest(static_cast<size_t>(room) + kGuards, kGuardUnit);
+  int32_t srcLength = static_cast<int32_t>(in.size()), destLength = room;
+  const Result r = h->DecodeWithTables(in.data(), &srcLength, dest.data(), &destLength, n, ranges, shifts, maps);
+  for (size_t g = static_cast<size_t>(room); g < dest.size(); ++g) EXPECT_EQ(dest[g], kGuardUnit);
+  return {r, srcLength, std::u16string(dest.begin(), dest.begin() + destLength)};
+}
+
+struct DecodeCase {
+  const char* name;
+  std::string in;
+  int32_t room;
+  Result status;
+  int32_t consumed;
+  std::u16string out;
+};
+
+TEST(DecodeWithTable, UnmappedCodesStatusesAndCounts) {
+  auto h = NewDecodeHelper();
+  auto t = SingleByteTable();
+  const ShiftTable one = Plain(ONE_BYTE);
+  const DecodeCase cases[] = {
+      {"empty", "", 4, STATUS_OK, 0, u""},
+      {"mapped", "Az", 4, STATUS_OK, 2, u"Az"},
+      {"unmapped control bytes are themselves", S({0x00, 0x0A, 0x1F}), 4, STATUS_OK, 3,
+       std::u16string(u"\0\n\x1F", 3)},
+      {"unmapped 0x7F-0x9F and holes are U+FFFD", S({0x7F, 0x9F, 0xA1, 0xFF}), 4, STATUS_OK, 4,
+       u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"indexed", S({0xA0, 0xA2, 0xA3}), 4, STATUS_OK, 3, u"\u00A0\u0104\u0105"},
+      {"room 0", "A", 0, STATUS_MORE_OUTPUT, 0, u""},
+      {"room short", "ABCDE", 3, STATUS_MORE_OUTPUT, 3, u"ABC"},
+      {"room exact", "ABC", 3, STATUS_OK, 3, u"ABC"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = DecodeOnce(h.get(), c.in, c.room, &one, &t->table);
+    EXPECT_EQ(o.status, c.status) << c.name;
+    EXPECT_EQ(o.consumed, c.consumed) << c.name;
+    EXPECT_EQ(o.out, c.out) << c.name;
+  }
+}
+
+TEST(DecodeWithTable, MultiByteClassesCutAndRejectedSequences) {
+  auto h = NewDecodeHelper();
+  // Two-byte codes 0xA440-0xA442 and 0x0041; code 0x0010 is unmapped and
+  // below 0x20, so it comes out as itself even from two bytes.
+  auto t = MakeTable({{0, 0xA440, 0xA442, 0x4E00}, {2, 0x0041, 0, 0x0041}});
+  const ShiftTable two = Plain(TWO_BYTE), euc = Plain(EUC_TWO_BYTE);
+  auto kscLike = MakeTable({{0, 0x3021, 0x3022, 0xAC00}});
+  const DecodeCase cases[] = {
+      {"two pairs", S({0xA4, 0x40, 0xA4, 0x42}), 4, STATUS_OK, 4, u"\u4E00\u4E02"},
+      {"cut pair: complete ones counted", S({0xA4, 0x40, 0xA4}), 4, STATUS_MORE_INPUT, 2, u"\u4E00"},
+      {"control code from two bytes", S({0x00, 0x10, 0x00, 0x41}), 4, STATUS_OK, 4, u"\u0010A"},
+      {"unmapped pair", S({0xA5, 0x40}), 4, STATUS_OK, 2, u"\uFFFD"},
+      {"room before the cut", S({0xA4, 0x40, 0xA4}), 1, STATUS_MORE_OUTPUT, 2, u"\u4E00"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = DecodeOnce(h.get(), c.in, c.room, &two, &t->table);
+    EXPECT_EQ(o.status, c.status) << c.name;
+    EXPECT_EQ(o.consumed, c.consumed) << c.name;
+    EXPECT_EQ(o.out, c.out) << c.name;
+  }
+  // EUC: the invalid marker decodes to U+FFFD with both bytes consumed.
+  Outcome o = DecodeOnce(h.get(), S({0xB0, 0xA1, 0xB0, 0x41, 0xB0, 0xA2}), 8, &euc, &kscLike->table);
+  EXPECT_EQ(o.status, STATUS_OK);
+  EXPECT_EQ(o.out, u"\uAC00\uFFFD\uAC01");
+  // A sequence the scanner rejects whatever follows stops the loop as if cut.
+  const ShiftTable gb = Plain(GB18030_FOUR_BYTE);
+  auto gbIndex = MakeTable({{0, 0x0000, 0xFFFF, 0x0000}});
+  o = DecodeOnce(h.get(), S({0x81, 0x30, 0x81, 0x31, 0x81, 0x30, 0x81, 0x3A}), 8, &gb, &gbIndex->table);
+  EXPECT_EQ(o.status, STATUS_MORE_INPUT);
+  EXPECT_EQ(o.consumed, 4);
+  EXPECT_EQ(o.out, u"\u0001");
+}
+
+TEST(DecodeWithTables, UnmappedByteRules) {
+  auto h = NewDecodeHelper();
+  Big5Like b;
+  const DecodeCase cases[] = {
+      {"empty", "", 4, STATUS_OK, 0, u""},
+      {"ASCII and two-byte", S({0x41, 0xA4, 0x40, 0x42}), 8, STATUS_OK, 4, u"A\u4E00B"},
+      {"byte outside every range", S({0x80, 0x41}), 8, STATUS_OK, 2, u"\uFFFDA"},
+      {"0x7F outside every range", S({0x7F}), 8, STATUS_OK, 1, u"\uFFFD"},
+      {"0xFF outside every range", S({0xFF}), 8, STATUS_OK, 1, u"\uFFFD"},
+      {"unmapped 0xA0 is itself, trail decoded next", S({0xA0, 0x41}), 8, STATUS_OK, 2, u"\u00A0A"},
+      {"unmapped 0xA0 with high trail", S({0xA0, 0xA1, 0xA1}), 8, STATUS_OK, 3, u"\u00A0\uFFFD"},
+      {"unmapped pair, low trail: one byte", S({0xA5, 0x41}), 8, STATUS_OK, 2, u"\uFFFDA"},
+      {"unmapped pair, high trail: both bytes", S({0xA5, 0xA1, 0x41}), 8, STATUS_OK, 3, u"\uFFFDA"},
+      {"unmapped pair, trail 0x80", S({0xA5, 0x80}), 8, STATUS_OK, 2, u"\uFFFD"},
+      {"unmapped pair, trail 0x7F", S({0xA5, 0x7F}), 8, STATUS_OK, 2, u"\uFFFD\uFFFD"},
+      {"cut pair", S({0x41, 0xA4}), 8, STATUS_MORE_INPUT, 1, u"A"},
+      {"room short", S({0x41, 0xA4, 0x40, 0x42}), 2, STATUS_MORE_OUTPUT, 3, u"A\u4E00"},
+      {"room 0", S({0x41}), 0, STATUS_MORE_OUTPUT, 0, u""},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = DecodeMultiOnce(h.get(), c.in, c.room, 2, b.ranges, b.shifts, b.maps);
+    EXPECT_EQ(o.status, c.status) << c.name;
+    EXPECT_EQ(o.consumed, c.consumed) << c.name;
+    EXPECT_EQ(o.out, c.out) << c.name;
+  }
+}
+
+TEST(DecodeWithTables, ControlBytesAndNoTables) {
+  auto h = NewDecodeHelper();
+  // ASCII table without controls: 0x05 scans in range but does not map.
+  auto printable = MakeTable({{0, 0x0020, 0x007E, 0x0020}});
+  const ShiftTable one = Plain(ONE_BYTE);
+  const ByteRange ranges[1] = {{0x00, 0x7F}};
+  const ShiftTable* shifts[1] = {&one};
+  const MappingTable* maps[1] = {&printable->table};
+  Outcome o = DecodeMultiOnce(h.get(), S({0x05, 0x41, 0x7F, 0x1F}), 8, 1, ranges, shifts, maps);
+  EXPECT_EQ(o.status, STATUS_OK);
+  EXPECT_EQ(o.out, u"\u0005A\uFFFD\u001F");
+  // No pairs at all: every byte goes through the unmapped rules.
+  o = DecodeMultiOnce(h.get(), S({0x05, 0x41, 0xA0, 0xA4, 0x40}), 8, 0, nullptr, nullptr, nullptr);
+  EXPECT_EQ(o.status, STATUS_OK);
+  EXPECT_EQ(o.consumed, 5);
+  EXPECT_EQ(o.out, u"\u0005\uFFFD\u00A0\uFFFD\uFFFD");
+}
+
+TEST(DecodeWithTables, PairOrderAndOverlap) {
+  auto h = NewDecodeHelper();
+  // Two two-byte pairs over the same range: the first that maps decides;
+  // one whose scan succeeds but whose lookup fails does not stop the pass.
+  auto first = MakeTable({{0, 0xC6A1, 0xC6A1, 0x2460}});
+  auto second = MakeTable({{0, 0xC6A1, 0xC6A2, 0xF000}});
+  const ShiftTable two = Plain(TWO_BYTE);
+  const ByteRange ranges[2] = {{0xA1, 0xC6}, {0xC6, 0xC8}};
+  const ShiftTable* shifts[2] = {&two, &two};
+  const MappingTable* maps[2] = {&first->table, &second->table};
+  Outcome o = DecodeMultiOnce(h.get(), S({0xC6, 0xA1, 0xC6, 0xA2, 0xC7, 0xA1}), 8, 2, ranges, shifts, maps);
+  EXPECT_EQ(o.status, STATUS_OK);
+  EXPECT_EQ(o.out, u"\u2460\uF001\uFFFD");
+  EXPECT_EQ(o.consumed, 6);
+}
+
+TEST(DecodeWithTables, ShortScannerInRangeDoesNotHoldWhenALaterOneScans) {
+  // x-windows-949 shape: the composed-Hangul pair claims 0xA4 but needs 8
+  // bytes; the EUC pair after it reads the same lead as a jamo.
+  auto h = NewDecodeHelper();
+  auto ascii = MakeTable({{0, 0x0000, 0x007F, 0x0000}});
+  auto syllables = MakeTable({{0, 0xAC00, 0xD7A3, 0xAC00}});
+  auto ksc = MakeTable({{0, 0x2454, 0x2454, 0x3164}, {0, 0x3021, 0x3021, 0xAC00}});
+  const ShiftTable one = Plain(ONE_BYTE), composed = Plain(HANGUL_COMPOSED_8BIT), euc = Plain(EUC_TWO_BYTE);
+  const ByteRange ranges[3] = {{0x00, 0x7E}, {0xA4, 0xA4}, {0xA1, 0xFE}};
+  const ShiftTable* shifts[3] = {&one, &composed, &euc};
+  const MappingTable* maps[3] = {&ascii->table, &syllables->table, &ksc->table};
+  const std::string composedAc00 = S({0xA4, 0xD4, 0xA4, 0xA1, 0xA4, 0xBF, 0xA4, 0xD4});
+  Outcome o = DecodeMultiOnce(h.get(), composedAc00 + S({0xB0, 0xA1}), 8, 3, ranges, shifts, maps);
+  EXPECT_EQ(o.status, STATUS_OK);
+  EXPECT_EQ(o.out, u"\uAC00\uAC00");
+  o = DecodeMultiOnce(h.get(), S({0xA4, 0xD4, 0x41}), 8, 3, ranges, shifts, maps);
+  EXPECT_EQ(o.status, STATUS_OK);
+  EXPECT_EQ(o.out, u"\u3164A");
+  // Only the composed pair claims the byte and it cannot scan: held.
+  const ByteRange only[1] = {{0xA4, 0xA4}};
+  o = DecodeMultiOnce(h.get(), S({0x41, 0xA4, 0xD4}), 8, 1, only, &shifts[1], &maps[1]);
+  EXPECT_EQ(o.status, STATUS_MORE_INPUT);
+  EXPECT_EQ(o.consumed, 1);
+  EXPECT_EQ(o.out, u"\uFFFD");
+}
+
+// Random byte soup over a multi-pair charset and a single-table two-byte
+// charset: every chunking and every room gives the one-call result.
+TEST(DecodeHelperLoops, ChunkingAndRoomInvariance) {
+  auto h = NewDecodeHelper();
+  Big5Like b;
+  // An x-euc-tw shape: a four-byte pair on 0x8E, which no other pair
+  // claims, gives long, cut and invalid sequences. (Where a shorter pair
+  // also claims a lead, as the composed-Hangul lead 0xA4 of x-windows-949,
+  // a cut long sequence decodes through the shorter pair instead, so the
+  // result depends on where the input was cut.)
+  auto plane2 = MakeTable({{0, 0x2121, 0x2130, 0x4E42}});
+  const ShiftTable p2 = Plain(EUC_TW_PLANE_2);
+  const ByteRange ranges[3] = {{0x00, 0x7E}, {0xA1, 0xFE}, {0x8E, 0x8E}};
+  const ShiftTable* shifts[3] = {&b.one, &b.two, &p2};
+  const MappingTable* maps[3] = {b.maps[0], b.maps[1], &plane2->table};
+  const DecodeStep multi = [&](const char* s, int32_t* sl, Unichar* d, int32_t* dl) {
+    return h->DecodeWithTables(s, sl, d, dl, 3, ranges, shifts, maps);
+  };
+  const DecodeStep single = [&](const char* s, int32_t* sl, Unichar* d, int32_t* dl) {
+    return h->DecodeWithTable(s, sl, d, dl, &b.two, b.maps[1]);
+  };
+  std::mt19937 rng(1234);
+  const int alphabet[] = {0x41, 0x00, 0x1B, 0xA0, 0xA4, 0x40, 0x41, 0x42, 0x8E, 0xA2, 0xA1, 0xA3, 0x80, 0xFF, 0x7F};
+  for (int trial = 0; trial < 6; ++trial) {
+    std::string in = trial == 0 ? S({0x8E, 0xA2, 0xA1, 0xA1, 0x8E, 0xA2, 0xA1, 0x41}) : "";
+    for (int i = 0; i < 40; ++i) in.push_back(static_cast<char>(alphabet[rng() % std::size(alphabet)]));
+    for (const DecodeStep* step : {&multi, &single}) {
+      const DecodeRun whole = RunDecode(*step, in, in.size(), static_cast<int32_t>(in.size()) + 1);
+      for (size_t chunk = 1; chunk <= in.size(); ++chunk)
+        EXPECT_EQ(RunDecode(*step, in, chunk, 64), whole) << "chunk " << chunk << " trial " << trial;
+      for (int32_t room = 1; room <= static_cast<int32_t>(in.size()); ++room)
+        EXPECT_EQ(RunDecode(*step, in, in.size(), room), whole) << "room " << room << " trial " << trial;
+    }
+  }
+}
+
+TEST(DecodeWithFastTable, CountsAndStatus) {
+  auto h = NewDecodeHelper();
+  Unichar table[256];
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<Unichar>(0x0400 + i);
+  const std::string in = "0123456789";
+  struct Case {
+    int32_t srcLength, room;
+    Result status;
+    int32_t n;
+  } cases[] = {{10, 4, STATUS_MORE_OUTPUT, 4}, {10, 10, STATUS_OK, 10}, {3, 10, STATUS_OK, 3},
+               {0, 4, STATUS_OK, 0},           {5, 0, STATUS_MORE_OUTPUT, 0}};
+  for (const auto& c : cases) {
+    std::vector<Unichar> dest(static_cast<size_t>(c.room) + kGuards, kGuardUnit);
+    int32_t srcLength = c.srcLength, destLength = c.room;
+    EXPECT_EQ(h->DecodeWithFastTable(in.data(), &srcLength, dest.data(), &destLength, table, 256), c.status);
+    EXPECT_EQ(srcLength, c.n);
+    EXPECT_EQ(destLength, c.n);
+    for (int32_t i = 0; i < c.n; ++i) EXPECT_EQ(dest[i], 0x0400 + in[i]);
+    for (size_t g = static_cast<size_t>(c.room); g < dest.size(); ++g) EXPECT_EQ(dest[g], kGuardUnit);
+  }
+}
+
+TEST(BuildFastTable, EqualsDecodingEachByteAndFastLoopEqualsTableLoop) {
+  auto h = NewDecodeHelper();
+  auto t = SingleByteTable();
+  const ShiftTable one = Plain(ONE_BYTE);
+  Unichar fast[256];
+  ASSERT_EQ(h->BuildFastTable(&one, &t->table, fast, 256), STATUS_OK);
+  for (int b = 0; b < 256; ++b) {
+    const Outcome o = DecodeOnce(h.get(), std::string(1, static_cast<char>(b)), 1, &one, &t->table);
+    ASSERT_EQ(o.out.size(), 1u);
+    EXPECT_EQ(fast[b], o.out[0]) << b;
+  }
+  EXPECT_EQ(fast[0x0A], 0x000A);
+  EXPECT_EQ(fast[0x7F], 0xFFFD);
+  EXPECT_EQ(fast[0xA1], 0xFFFD);
+  EXPECT_EQ(fast[0xA2], 0x0104);
+  // All 256 byte values at every alignment 0-31 and lengths around the
+  // unrolled block: the fast loop gives what the table loop gives.
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  all += all;
+  for (size_t offset = 0; offset < 32; ++offset)
+    for (size_t len : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{17}, all.size() - offset}) {
+      const std::string in = all.substr(offset, len);
+      const Outcome slow = DecodeOnce(h.get(), in, static_cast<int32_t>(in.size()), &one, &t->table);
+      std::vector<Unichar> dest(in.size() + kGuards, kGuardUnit);
+      int32_t srcLength = static_cast<int32_t>(in.size()), destLength = srcLength;
+      EXPECT_EQ(h->DecodeWithFastTable(in.data(), &srcLength, dest.data(), &destLength, fast, 256), STATUS_OK);
+      EXPECT_EQ(std::u16string(dest.begin(), dest.begin() + destLength), slow.out) << offset << " " << len;
+      for (size_t g = in.size(); g < dest.size(); ++g) EXPECT_EQ(dest[g], kGuardUnit);
+    }
+}
+
+TEST(BuildFastTable, MultiByteShiftTableLeavesNoEntryUnwritten) {
+  // Misuse (a two-byte class) must not leave garbage: entries the loop does
+  // not reach read as unmapped.
+  auto h = NewDecodeHelper();
+  auto t = MakeTable({{0, 0x0001, 0x0001, 0x0041}});
+  const ShiftTable two = Plain(TWO_BYTE);
+  Unichar fast[256];
+  for (auto& u : fast) u = 0x1234;
+  EXPECT_EQ(h->BuildFastTable(&two, &t->table, fast, 256), STATUS_OK);
+  EXPECT_EQ(fast[0], 0x0041);  // bytes 00 01
+  for (int b = 128; b < 256; ++b) EXPECT_EQ(fast[b], 0xFFFD) << b;
+}
+
+TEST(TableDecodeHelper, IdentityAndReferenceCounting) {
+  QvPtr<qvISupports> base;
+  ASSERT_EQ(CreateTableDecodeHelper(nullptr, qvISupports::IID, base.StartAssignmentVoid()), STATUS_OK);
+  QvPtr<DecodeHelper> h = QvQuery<DecodeHelper>(base.get());
+  ASSERT_TRUE(h);
+  EXPECT_EQ(static_cast<qvISupports*>(h.get()), base.get());
+  void* out = reinterpret_cast<void*>(1);
+  EXPECT_EQ(h->QueryInterface(UnicodeDecoder::IID, &out), STATUS_NO_INTERFACE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(h->QueryInterface(EncodeHelper::IID, &out), STATUS_NO_INTERFACE);
+  EXPECT_EQ(h->QueryInterface(DecodeHelper::IID, nullptr), STATUS_NULL_POINTER);
+  EXPECT_EQ(h->AddRef(), 3u);
+  EXPECT_EQ(h->Release(), 2u);
+  EXPECT_EQ(h->ReservedA(nullptr, nullptr), STATUS_OK);
+  EXPECT_EQ(h->ReservedB(nullptr), STATUS_OK);
+
+  out = reinterpret_cast<void*>(1);
+  EXPECT_EQ(CreateTableDecodeHelper(base.get(), DecodeHelper::IID, &out), STATUS_NO_AGGREGATION);
+  EXPECT_EQ(out, nullptr);
+  // An interface the helper lacks: the object is destroyed (LeakSanitizer
+  // would report it otherwise) and the query's result returned.
+  EXPECT_EQ(CreateTableDecodeHelper(nullptr, UnicodeEncoder::IID, &out), STATUS_NO_INTERFACE);
+  EXPECT_EQ(out, nullptr);
+  // The last release destroys and reports 0.
+  qvISupports* raw = h.Forget();
+  base = nullptr;
+  EXPECT_EQ(raw->Release(), 0u);
+}
+
+}  // namespace
+}  // namespace kelvo::test
