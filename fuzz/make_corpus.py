@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""Writes the fuzzer's seed corpus (fuzz/corpus/): one seed per converter
+index 0-199, each a header (index, plan seed, flags; see
+fuzz_converters.cpp) and a payload from the pool below, real text in the
+charsets the library has (encoded with Python's codecs) and bytes that
+start or switch states. Deterministic: running it again writes the same
+files."""
+import os
+import random
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+TEXT = "Hello, world! Grüße, café — “quotes” €100. Привет, мир! Ελληνικά 日本語のテキスト 中文 한국어 😀"
+
+def enc(text, codec):
+    return text.encode(codec, errors="replace")
+
+POOL = [
+    enc(TEXT, "utf-8"),
+    enc(TEXT, "utf-16-le"),
+    enc(TEXT, "utf-16-be"),
+    enc(TEXT, "utf-32-le"),
+    enc(TEXT, "utf-7"),
+    enc("こんにちは、世界 ｶﾀｶﾅ ABC", "iso2022_jp"),
+    enc("こんにちは、世界 ｶﾀｶﾅ ABC", "shift_jis"),
+    enc("こんにちは、世界 ｶﾀｶﾅ ABC", "euc_jp"),
+    enc("中文文本，简体 ABC €", "gb18030"),
+    enc("中文文本，简体 ABC", "hz"),
+    enc("中文文本，繁體 ABC", "big5"),
+    enc("한국어 텍스트 ABC", "euc_kr"),
+    enc("한국어 텍스트 ABC", "iso2022_kr"),
+    enc("Привет, мир!", "koi8_r"),
+    enc("Grüße, café €", "cp1252"),
+    b"\\u00e9\\u4e00\\uD83D\\uDE00\\u\\\\x",
+    b"&AOk-&-+AGE-+2D3eAA-",
+    b"\x1b$B\x1b(B\x1b$)C\x0e\x0f~{~}~~\x8e\xa2\xa1\xa1\x8f\xa1\xa1\x81\x30\x81\x30",
+    bytes(range(256)),
+    b"\xc0\x80\xe0\x80\x80\xf0\x80\x80\x80\xf8\x88\x80\x80\x80\xed\xa0\xbd\xef\xbb\xbf",
+]
+
+def main():
+    out = os.path.join(HERE, "corpus")
+    os.makedirs(out, exist_ok=True)
+    for name in os.listdir(out):
+        os.remove(os.path.join(out, name))
+    rng = random.Random(20261222)
+    for index in range(200):
+        payload = POOL[index % len(POOL)]
+        if index % 3 == 2:  # some seeds with a random window and random bytes mixed in
+            start = rng.randrange(len(payload))
+            payload = payload[start:start + 64] + bytes(rng.randrange(256) for _ in range(16))
+        header = struct.pack("<HHB", index, rng.randrange(65536), rng.randrange(256))
+        with open(os.path.join(out, "seed-%03d" % index), "wb") as f:
+            f.write(header + payload[:512])
+
+if __name__ == "__main__":
+    main()

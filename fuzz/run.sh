@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the converter fuzzer in BUILD_DIR (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs it for SECONDS over a copy of the
+# seed corpus, so the committed corpus never grows. Inputs that fail are
+# kept in BUILD_DIR/fuzz-artifacts/.
+#
+#   fuzz/run.sh BUILD_DIR [SECONDS]      (default 60; JOBS sets ninja -j)
+set -euo pipefail
+
+build=${1:?usage: fuzz/run.sh BUILD_DIR [SECONDS]}
+seconds=${2:-60}
+src=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${JOBS:-$(nproc)}
+
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DKELVO_SANITIZE=address,undefined -DKELVO_BUILD_FUZZ=ON -DKELVO_BUILD_TESTS=OFF
+fi
+# Only the fuzzer: the rest of the tree is not built for fuzzing.
+ninja -C "$build" -j"$jobs" kelvo_fuzz_converters
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/corpus" "$build/fuzz-artifacts"
+cp "$src"/fuzz/corpus/* "$work/corpus/"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+"$build/fuzz/kelvo_fuzz_converters" \
+  -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/" \
+  "$work/corpus"
