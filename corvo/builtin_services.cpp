@@ -5,6 +5,7 @@
 #include "host/qv_category_manager.h"
 #include "host/qv_observer.h"
 #include "host/qv_preferences.h"
+#include "host/qv_string_bundle.h"
 #include "host/qv_supports_string.h"
 
 namespace corvo {
@@ -19,6 +20,8 @@ const qvModuleComponentInfo kComponents[] = {
     Component("Category Manager", QV_CATEGORYMANAGER_CID, QV_CATEGORYMANAGER_CONTRACTID, CreateCategoryManager),
     Component("Observer Service", QV_OBSERVERSERVICE_CID, QV_OBSERVERSERVICE_CONTRACTID, CreateObserverService),
     Component("Preferences", QV_PREFERENCES_CID, QV_PREFERENCES_CONTRACTID, CreatePreferences),
+    Component("String Bundle Service", QV_STRINGBUNDLESERVICE_CID, QV_STRINGBUNDLESERVICE_CONTRACTID,
+              CreateStringBundleService),
     Component("Case Conversion", QV_CASECONVERSION_CID, QV_CASECONVERSION_CONTRACTID, CreateCaseConversion),
     Component("Array", QV_ARRAY_CID, QV_ARRAY_CONTRACTID, CreateArray),
     Component("String Object", QV_SUPPORTSCSTRING_CID, QV_SUPPORTSCSTRING_CONTRACTID, CreateSupportsCString),
