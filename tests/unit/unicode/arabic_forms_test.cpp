@@ -1,0 +1,126 @@
+// "x-iso-8859-6-8-x" encoder.
+#include <gtest/gtest.h>
+
+#include "converters/unicode/arabic_forms_encoder.h"
+#include "unit/unicode/conversion_driver.h"
+
+namespace kelvo {
+namespace {
+
+using namespace std::string_literals;
+
+using testing::Bytes;
+using testing::Hex;
+using testing::Make;
+
+QvPtr<UnicodeEncoder> MakeEncoder() { return Make<UnicodeEncoder>(CreateArabicFormsEncoder); }
+
+struct EncodeCase {
+  const char* name;
+  std::u16string text;
+  Bytes bytes;
+};
+
+class ArabicFormsEncode : public ::testing::TestWithParam<EncodeCase> {};
+
+TEST_P(ArabicFormsEncode, GivesTheBytes) {
+  const EncodeCase& c = GetParam();
+  auto enc = MakeEncoder();
+  const auto got = testing::EncodeOnce(*enc, c.text, 2 * static_cast<int32_t>(c.text.size()));
+  EXPECT_EQ(got.status, STATUS_OK);
+  EXPECT_EQ(got.consumed, static_cast<int32_t>(c.text.size()));
+  EXPECT_EQ(Hex(got.bytes), Hex(c.bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArabicFormsEncode,
+    ::testing::Values(
+        EncodeCase{"Ascii", u"Az\u0001\u007F", {0x41, 0x7A, 0x01, 0x7F}},
+        EncodeCase{"Punctuation", u"\u060C\u061B\u061F\u0640", {0xBA, 0xBB, 0xBF, 0xE0}},
+        EncodeCase{"VowelMarks", u"\u064B\u0652", {0xA8, 0xAF}},
+        EncodeCase{"Digits", u"\u0660\u0669", {0xB0, 0xB9}},
+        // The first and last cell of each row of the form table.
+        EncodeCase{"FormRowEnds",
+                   u"\uFE80\uFE8F\uFE90\uFE9F\uFEA0\uFEAF\uFEB0\uFEBF\uFEC0\uFECF\uFED0\uFEDF\uFEE0\uFEEF\uFEF0\uFEF4",
+                   {0xC1, 0xC8, 0xC8, 0xEE, 0xEE, 0xD2, 0xD2, 0xF4, 0xF4, 0xF6, 0x97, 0xFA, 0xFA, 0x8D, 0xE9, 0xFE}},
+        EncodeCase{"FormsWithOwnBytes", u"\uFE89\uFE94\uFEB2\uFECA\uFEEA", {0x9F, 0x8E, 0x8F, 0x96, 0x9D}},
+        EncodeCase{"LamAlef",
+                   u"\uFEF5\uFEF6\uFEF7\uFEF8\uFEF9\uFEFA\uFEFB\uFEFC",
+                   {0xA2, 0xA5, 0xA2, 0xA6, 0xA3, 0xA5, 0xA3, 0xA6, 0xA4, 0xA5, 0xA4, 0xA6, 0xA1, 0xA5, 0xA1, 0xA6}},
+        EncodeCase{"NominalLettersDropped", u"\u0627\u0628a", {0x61}},
+        EncodeCase{"OthersDropped", u"\u00E9\uFEFD\uFE7F\u0653x", {0x78}},
+        EncodeCase{"NulDropped", u"a\u0000b"s, {0x61, 0x62}},
+        // A leading NUL is dropped like any other; the text after it stays.
+        EncodeCase{"LeadingNulDoesNotEndTheText", u"\u0000A"s, {0x41}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ArabicFormsEncoder, StopsBeforeTheUnitThatDoesNotFit) {
+  struct Case {
+    std::u16string text;
+    int32_t room;
+    Result status;
+    int32_t consumed;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {u"\uFEFB", 1, STATUS_ENC_MORE_OUTPUT, 0, {}},
+      {u"a\uFEFB", 2, STATUS_ENC_MORE_OUTPUT, 1, {0x61}},
+      {u"ab", 1, STATUS_ENC_MORE_OUTPUT, 1, {0x61}},
+      // Dropped units need no room.
+      {u"a\u0627", 1, STATUS_OK, 2, {0x61}},
+      {u"\u0627", 0, STATUS_OK, 1, {}},
+      {u"\uFEFB", 2, STATUS_OK, 1, {0xA1, 0xA5}},
+  };
+  for (const Case& c : cases) {
+    auto enc = MakeEncoder();
+    const auto got = testing::EncodeOnce(*enc, c.text, c.room);
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(got.consumed, c.consumed);
+    EXPECT_EQ(Hex(got.bytes), Hex(c.bytes));
+  }
+}
+
+TEST(ArabicFormsEncoder, AnyRoomGivesTheSameBytes) {
+  const std::u16string text = u"\uFEFBa\u0627\uFE8E\uFEF5\u0661\uFEFC";
+  auto whole = MakeEncoder();
+  const Bytes want = testing::EncodeAll(*whole, text).bytes;
+  EXPECT_EQ(Hex(want), Hex(Bytes{0xA1, 0xA5, 0x61, 0xC7, 0xA2, 0xA5, 0xB1, 0xA1, 0xA6}));
+  for (size_t chunk = 1; chunk <= text.size(); ++chunk)
+    for (int32_t room = 1; room <= 4; ++room) {
+      auto enc = MakeEncoder();
+      ASSERT_EQ(Hex(testing::EncodeInPieces(*enc, text, chunk, room).bytes), Hex(want));
+    }
+}
+
+TEST(ArabicFormsEncoder, Settings) {
+  auto enc = MakeEncoder();
+  EXPECT_EQ(enc->SetErrorBehavior(ON_ERROR_REPLACE, nullptr, u'?'), STATUS_NOT_IMPLEMENTED);
+  int32_t n = -1;
+  EXPECT_EQ(enc->GetMaxLength(nullptr, 5, &n), STATUS_OK);
+  EXPECT_EQ(n, 10);
+  EXPECT_EQ(enc->Reset(), STATUS_OK);
+  const auto fin = testing::FinishOnce(*enc, 4);
+  EXPECT_EQ(fin.status, STATUS_OK);
+  EXPECT_TRUE(fin.bytes.empty());
+}
+
+TEST(ArabicFormsEncoder, RepresentableSetAddsItsCodePoints) {
+  auto enc = MakeEncoder();
+  auto rep = QvQuery<CharRepresentable>(enc.get());
+  ASSERT_TRUE(rep);
+  std::vector<uint32_t> set(kRepresentableSetWords, 0);
+  set[0x4E00 / 32] = 1;  // a bit of another encoder stays set
+  EXPECT_EQ(rep->FillRepresentable(set.data()), STATUS_OK);
+  auto has = [&](uint32_t c) { return (set[c / 32] >> (c % 32)) & 1; };
+  int count = 0;
+  for (uint32_t c = 0; c < 0x10000; ++c) count += has(c);
+  // 127 ASCII, 3 punctuation, 26 + 19 letters and marks, 10 digits, 125 forms,
+  // and the foreign bit.
+  EXPECT_EQ(count, 127 + 3 + 26 + 19 + 10 + 125 + 1);
+  for (uint32_t c : {0x0000u, 0x007Eu, 0x060Cu, 0x0627u, 0x0640u, 0x0652u, 0x0669u, 0xFE80u, 0xFEFCu, 0x4E00u})
+    EXPECT_TRUE(has(c)) << std::hex << c;
+  for (uint32_t c : {0x007Fu, 0x0620u, 0x063Bu, 0x0653u, 0xFE7Fu, 0xFEFDu}) EXPECT_FALSE(has(c)) << std::hex << c;
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -1,0 +1,217 @@
+// "x-u-escaped" decoder and encoder.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "converters/unicode/escaped_unicode_decoder.h"
+#include "converters/unicode/escaped_unicode_encoder.h"
+#include "unit/unicode/conversion_driver.h"
+
+namespace kelvo {
+namespace {
+
+using namespace std::string_literals;
+
+using testing::Bytes;
+using testing::Hex;
+using testing::Make;
+using testing::ToBytes;
+using testing::ToString;
+
+QvPtr<UnicodeDecoder> MakeDecoder() { return Make<UnicodeDecoder>(CreateEscapedUnicodeDecoder); }
+QvPtr<UnicodeEncoder> MakeEncoder() { return Make<UnicodeEncoder>(CreateEscapedUnicodeEncoder); }
+
+struct DecodeCase {
+  const char* name;
+  const char* input;
+  std::u16string text;
+};
+
+class EscapedDecode : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(EscapedDecode, GivesTheText) {
+  const DecodeCase& c = GetParam();
+  auto dec = MakeDecoder();
+  const auto got = testing::DecodeOnce(*dec, ToBytes(c.input), 32);
+  EXPECT_EQ(got.status, STATUS_OK);
+  EXPECT_EQ(got.consumed, static_cast<int32_t>(strlen(c.input)));
+  EXPECT_EQ(Hex(got.text), Hex(c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EscapedDecode,
+    ::testing::Values(DecodeCase{"LowerDigits", "\\u00e9", u"\u00E9"},
+                      DecodeCase{"UpperU", "\\U00E9", u"\u00E9"},
+                      DecodeCase{"Pair", "\\uD83D\\uDE00", u"\U0001F600"},
+                      DecodeCase{"ThreeDigitsThenText", "\\u00ex", u"\u000Ex"},
+                      DecodeCase{"NoDigits", "\\ux", u"\u0000x"s},
+                      DecodeCase{"DoubleBackslash", "\\\\", u"\\"},
+                      DecodeCase{"BackslashN", "\\n", u"\\n"},
+                      DecodeCase{"BackslashRAndT", "\\r\\t", u"\\r\\t"},
+                      DecodeCase{"OtherEscapedByte", "\\q", u"q"},
+                      DecodeCase{"HighByteIsMarked", "a\xE9", u"a\uFFFD"},
+                      DecodeCase{"HighByteAfterBackslash", "\\\xE9", u"\uFFFD"},
+                      DecodeCase{"HighByteBreaksEscape", "\\u0\xE9", u"\u0000\uFFFD"s},
+                      DecodeCase{"PlainText", "abc 123", u"abc 123"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EscapedUnicodeDecoder, EscapeCutBetweenCalls) {
+  auto dec = MakeDecoder();
+  auto got = testing::DecodeOnce(*dec, ToBytes("\\u00"), 8);
+  EXPECT_EQ(got.status, STATUS_OK);
+  EXPECT_EQ(got.consumed, 4);
+  EXPECT_TRUE(got.text.empty());
+  got = testing::DecodeOnce(*dec, ToBytes("e9"), 8);
+  EXPECT_EQ(got.text, u"\u00E9");
+}
+
+TEST(EscapedUnicodeDecoder, TwoUnitsWithRoomForOneAreHeldTogether) {
+  auto dec = MakeDecoder();
+  int32_t n = -1;
+  auto got = testing::DecodeOnce(*dec, ToBytes("\\nz"), 1);
+  EXPECT_EQ(got.status, STATUS_MORE_OUTPUT);
+  EXPECT_EQ(got.consumed, 2);
+  EXPECT_TRUE(got.text.empty());
+  dec->GetMaxLength(nullptr, 1, &n);
+  EXPECT_EQ(n, 3);
+  // Handed out one at a time when the room is one unit.
+  got = testing::DecodeOnce(*dec, ToBytes("z"), 1);
+  EXPECT_EQ(got.status, STATUS_MORE_OUTPUT);
+  EXPECT_EQ(got.consumed, 0);
+  EXPECT_EQ(got.text, u"\\");
+  got = testing::DecodeOnce(*dec, ToBytes("z"), 4);
+  EXPECT_EQ(got.status, STATUS_OK);
+  EXPECT_EQ(got.text, u"nz");
+}
+
+TEST(EscapedUnicodeDecoder, FullDestinationIsReportedAsSuch) {
+  auto dec = MakeDecoder();
+  const auto got = testing::DecodeOnce(*dec, ToBytes("abc"), 2);
+  EXPECT_EQ(got.status, STATUS_MORE_OUTPUT);
+  EXPECT_EQ(got.consumed, 2);
+  EXPECT_EQ(got.text, u"ab");
+}
+
+TEST(EscapedUnicodeDecoder, ResetDropsEscapeAndHeldUnits) {
+  auto dec = MakeDecoder();
+  testing::DecodeOnce(*dec, ToBytes("\\u0"), 8);
+  dec->Reset();
+  EXPECT_EQ(testing::DecodeOnce(*dec, ToBytes("41"), 8).text, u"41");
+  testing::DecodeOnce(*dec, ToBytes("\\n"), 1);
+  dec->Reset();
+  EXPECT_EQ(testing::DecodeOnce(*dec, ToBytes("x"), 8).text, u"x");
+}
+
+struct EncodeCase {
+  const char* name;
+  std::u16string text;
+  const char* bytes;
+};
+
+class EscapedEncode : public ::testing::TestWithParam<EncodeCase> {};
+
+TEST_P(EscapedEncode, GivesTheBytes) {
+  const EncodeCase& c = GetParam();
+  auto enc = MakeEncoder();
+  const auto got = testing::EncodeOnce(*enc, c.text, 64);
+  EXPECT_EQ(got.status, STATUS_OK);
+  EXPECT_EQ(got.consumed, static_cast<int32_t>(c.text.size()));
+  EXPECT_EQ(ToString(got.bytes), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EscapedEncode,
+    ::testing::Values(EncodeCase{"Latin", u"\u00E9", "\\u00E9"},
+                      EncodeCase{"Euro", u"\u20AC", "\\u20AC"},
+                      EncodeCase{"Pair", u"\U0001F600", "\\uD83D\\uDE00"},
+                      EncodeCase{"DelIsPlain", u"\u007F\u0080", "\x7F\\u0080"},
+                      EncodeCase{"BackslashDoubled", u"a\\b", "a\\\\b"},
+                      EncodeCase{"BackslashBeforeN", u"a\\nb", "a\\nb"},
+                      EncodeCase{"BackslashBeforeRAndT", u"\\r\\t", "\\r\\t"},
+                      EncodeCase{"BackslashBeforeU", u"\\u0041", "\\\\u0041"},
+                      // The unit after a final backslash is not read.
+                      EncodeCase{"FinalBackslashDoubled", u"a\\", "a\\\\"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EscapedUnicodeEncoder, FinalBackslashReadsNothingPastTheInput) {
+  auto enc = MakeEncoder();
+  // The 'n' lies past the given length: it must not change the result.
+  const std::u16string text = u"a\\n";
+  Bytes dest(16, 0);
+  int32_t srcLength = 2;
+  int32_t destLength = 16;
+  EXPECT_EQ(enc->Convert(text.data(), &srcLength, reinterpret_cast<char*>(dest.data()), &destLength), STATUS_OK);
+  EXPECT_EQ(std::string(dest.begin(), dest.begin() + destLength), "a\\\\");
+}
+
+struct RoomCase {
+  const char* name;
+  std::u16string text;
+  int32_t room;
+  int32_t consumed;
+  const char* bytes;
+};
+
+class EscapedEncodeRoom : public ::testing::TestWithParam<RoomCase> {};
+
+TEST_P(EscapedEncodeRoom, StopsBeforeTheItemThatDoesNotFit) {
+  const RoomCase& c = GetParam();
+  auto enc = MakeEncoder();
+  const auto got = testing::EncodeOnce(*enc, c.text, c.room);
+  EXPECT_EQ(got.status, c.consumed == static_cast<int32_t>(c.text.size()) ? STATUS_OK : STATUS_ENC_MORE_OUTPUT);
+  EXPECT_EQ(got.consumed, c.consumed);
+  EXPECT_EQ(ToString(got.bytes), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EscapedEncodeRoom,
+                         ::testing::Values(RoomCase{"EscapeExact", u"\u00E9", 6, 1, "\\u00E9"},
+                                           RoomCase{"EscapeShort", u"\u00E9", 5, 0, ""},
+                                           RoomCase{"DoubledBackslashShort", u"a\\b", 2, 1, "a"},
+                                           RoomCase{"FullBeforeAUnit", u"ab", 1, 1, "a"},
+                                           RoomCase{"NoRoom", u"a", 0, 0, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EscapedUnicodeEncoder, StatelessOperations) {
+  auto enc = MakeEncoder();
+  int32_t n = -1;
+  EXPECT_EQ(enc->GetMaxLength(nullptr, 3, &n), STATUS_OK);
+  EXPECT_EQ(n, 18);
+  const auto fin = testing::FinishOnce(*enc, 8);
+  EXPECT_EQ(fin.status, STATUS_OK);
+  EXPECT_TRUE(fin.bytes.empty());
+  EXPECT_EQ(enc->Reset(), STATUS_OK);
+  EXPECT_EQ(enc->SetErrorBehavior(ON_ERROR_FALLBACK, nullptr, 0), STATUS_NULL_POINTER);
+  EXPECT_EQ(enc->SetErrorBehavior(ON_ERROR_REPLACE, nullptr, u'?'), STATUS_OK);
+  EXPECT_EQ(ToString(testing::EncodeOnce(*enc, u"\u00E9", 8).bytes), "\\u00E9");
+  auto rep = QvQuery<CharRepresentable>(enc.get());
+  ASSERT_TRUE(rep);
+  std::vector<uint32_t> set(kRepresentableSetWords, 0);
+  EXPECT_EQ(rep->FillRepresentable(set.data()), STATUS_OK);
+  for (uint32_t w : set) ASSERT_EQ(w, 0xFFFFFFFFu);
+}
+
+// Any unit sequence comes back through the decoder, in any chunking and any
+// room, backslash sequences and units split between calls included.
+TEST(EscapedUnicode, RoundTripsAnyUnitSequenceInAnyPieces) {
+  std::mt19937 rng(31);
+  static const char16_t kPool[] = u"\\nrtuU0aF \u00E9\U0001F600\u007F";
+  for (int round = 0; round < 60; ++round) {
+    std::u16string text(rng() % 20, u'\0');
+    for (auto& u : text) u = rng() % 5 == 0 ? static_cast<char16_t>(rng()) : kPool[rng() % (std::size(kPool) - 1)];
+    auto whole = MakeEncoder();
+    const Bytes bytes = testing::EncodeAll(*whole, text).bytes;
+    for (uint8_t b : bytes) ASSERT_LT(b, 0x80);
+    for (size_t chunk = 1; chunk <= 5; ++chunk) {
+      for (int32_t room = 1; room <= 7; ++room) {
+        auto enc = MakeEncoder();
+        const auto encoded = testing::EncodeInPieces(*enc, text, chunk, room);
+        auto dec = MakeDecoder();
+        ASSERT_EQ(Hex(testing::DecodeInPieces(*dec, encoded.bytes, chunk, room).text), Hex(text))
+            << ToString(encoded.bytes) << " chunk " << chunk << " room " << room;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelvo
