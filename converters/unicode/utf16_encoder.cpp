@@ -9,7 +9,7 @@
 namespace kelvo {
 
 Utf16EncoderBase::Utf16EncoderBase(bool bigEndian, Unichar pendingMark)
-    : pendingMark(pendingMark), swapUnits(bigEndian != HostIsBigEndian()) {}
+    : pendingMark(pendingMark), initialMark(pendingMark), swapUnits(bigEndian != HostIsBigEndian()) {}
 
 void Utf16EncoderBase::CopyUnits(char* dest, const Unichar* src, int32_t count) {
   Copy16(dest, src, static_cast<size_t>(count), swapUnits);
@@ -59,7 +59,7 @@ Result Utf16EncoderBase::GetMaxLength(const Unichar*, int32_t srcLength, int32_t
 }
 
 Result Utf16EncoderBase::Reset() {
-  pendingMark = 0;
+  pendingMark = initialMark;
   return STATUS_OK;
 }
 

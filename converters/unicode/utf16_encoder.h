@@ -18,7 +18,8 @@ class Utf16EncoderBase : public BasicEncoder {
   Result Finish(char* dest, int32_t* destLength) override;
   // Exact: 2 bytes a unit, plus the mark while it is pending.
   Result GetMaxLength(const Unichar* src, int32_t srcLength, int32_t* destLength) override;
-  // Drops the pending mark: a reset encoder writes plain units.
+  // Back to the initial state: the "UTF-16" encoder writes its mark again
+  // before the next text, which is unrelated to the last one.
   Result Reset() override;
   // Nothing is ever unrepresentable, so the settings have no use.
   Result SetErrorBehavior(int32_t behavior, FallbackEncoder* fallback, Unichar replacement) override;
@@ -33,6 +34,8 @@ class Utf16EncoderBase : public BasicEncoder {
 
   // The byte-order mark still to be written; 0 when none is.
   Unichar pendingMark;
+  // The mark a new text starts with.
+  const Unichar initialMark;
 
  private:
   const bool swapUnits;

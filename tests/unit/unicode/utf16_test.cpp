@@ -354,11 +354,18 @@ TEST(Utf16Encoder, FinishWritesThePendingMark) {
   EXPECT_TRUE(fin.bytes.empty());
 }
 
-TEST(Utf16Encoder, ResetDropsThePendingMark) {
+// A reset encoder starts an unrelated text, which needs its own mark.
+TEST(Utf16Encoder, ResetWritesTheMarkAgain) {
   auto enc = Make<UnicodeEncoder>(CreateUtf16Encoder);
+  EXPECT_EQ(Hex(testing::EncodeOnce(*enc, u"A", 8).bytes), Hex(Bytes{0xFE, 0xFF, 0x00, 0x41}));
   enc->Reset();
-  EXPECT_EQ(Hex(testing::EncodeOnce(*enc, u"A", 8).bytes), Hex(Bytes{0x00, 0x41}));
-  EXPECT_TRUE(testing::FinishOnce(*enc, 8).bytes.empty());
+  EXPECT_EQ(Hex(testing::EncodeOnce(*enc, u"B", 8).bytes), Hex(Bytes{0xFE, 0xFF, 0x00, 0x42}));
+  enc->Reset();
+  EXPECT_EQ(Hex(testing::FinishOnce(*enc, 8).bytes), Hex(Bytes{0xFE, 0xFF}));
+  // The unmarked encoders stay unmarked.
+  auto be = Make<UnicodeEncoder>(CreateUtf16BeEncoder);
+  be->Reset();
+  EXPECT_EQ(Hex(testing::EncodeOnce(*be, u"A", 8).bytes), Hex(Bytes{0x00, 0x41}));
 }
 
 TEST(Utf16Encoder, GetMaxLengthIsExactAndCountsThePendingMark) {
