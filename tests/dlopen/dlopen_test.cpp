@@ -4,13 +4,20 @@
 // object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cstdlib>
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "host/qv_category_manager.h"
+#include "host/qv_enumerator.h"
 #include "host/qv_module.h"
+#include "host/qv_supports_string.h"
 #include "host/unicode_converters.h"
 
 // Counts live allocations made through operator new, in this binary and in
@@ -131,6 +138,37 @@ TEST_F(LoadedModule, FailedConstructionLeavesNothingBehind) {
     EXPECT_EQ(c.constructor(outer.get(), QV_ISUPPORTS_IID, &object), STATUS_NO_AGGREGATION);
     EXPECT_EQ(object, nullptr);
     EXPECT_EQ(liveAllocations.load(), before);
+  }
+}
+
+// Loading registered the module, and with it the charset categories: one
+// entry per converter of the table, "x-adobe-euro" excepted.
+TEST_F(LoadedModule, FillsTheCharsetCategories) {
+  QvPtr<qvICategoryManager> categories = QvGetService<qvICategoryManager>(QV_CATEGORYMANAGER_CONTRACTID);
+  ASSERT_TRUE(categories);
+  for (const auto& [category, base] : {std::pair{"Charset Decoders", kDecoderBase}, {"Charset Encoders", kEncoderBase}}) {
+    std::vector<std::string> listed, expected;
+    QvPtr<qvISimpleEnumerator> e;
+    ASSERT_EQ(categories->EnumerateCategory(category, e.StartAssignment()), STATUS_OK);
+    bool more = false;
+    while (QV_SUCCEEDED(e->HasMoreElements(&more)) && more) {
+      QvPtr<qvISupports> item;
+      ASSERT_EQ(e->GetNext(item.StartAssignment()), STATUS_OK);
+      QvPtr<qvISupportsCString> text = QvQuery<qvISupportsCString>(item.get());
+      ASSERT_TRUE(text);
+      qvCString name;
+      ASSERT_EQ(text->GetData(name), STATUS_OK);
+      listed.push_back(name);
+    }
+    const qvModuleInfo* info = module_->GetModuleInfo();
+    for (uint32_t i = 0; i < info->componentCount; ++i) {
+      std::string_view id = info->components[i].contractID;
+      if (id.starts_with(base) && id.substr(std::strlen(base)) != "x-adobe-euro")
+        expected.emplace_back(id.substr(std::strlen(base)));
+    }
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected) << category;
   }
 }
 

@@ -8,25 +8,29 @@
 #include "host/qv_module.h"
 #include "host/qv_ptr.h"
 #include "services/module.h"
+#include "unit/module/registered_module.h"
 
 namespace {
-constexpr char kLocation[] = "kelvo_tests";
+QvPtr<qvIModule> registeredModule;
 
 bool RegisterKelvo() {
   QvPtr<qvIComponentManager> cm;
-  QvPtr<qvIModule> module;
+  const char* location = kelvo_test::kRegisteredLocation;
   Result r = QV_GetComponentManager(cm.StartAssignment());
-  if (QV_SUCCEEDED(r)) r = QVGetModule(cm.get(), kLocation, module.StartAssignment());
-  if (QV_SUCCEEDED(r)) r = cm->RegisterModule(module.get(), kLocation);
+  if (QV_SUCCEEDED(r)) r = QVGetModule(cm.get(), location, registeredModule.StartAssignment());
+  if (QV_SUCCEEDED(r)) r = cm->RegisterModule(registeredModule.get(), location);
   if (QV_FAILED(r)) std::fprintf(stderr, "kelvo_tests: cannot register the kelvo module (0x%08X)\n", static_cast<unsigned>(r));
   return QV_SUCCEEDED(r);
 }
 }  // namespace
 
+qvIModule* kelvo_test::RegisteredModule() { return registeredModule.get(); }
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (!RegisterKelvo()) return 1;
   int status = RUN_ALL_TESTS();
+  registeredModule = nullptr;
   QV_ShutdownFramework();
   return status;
 }
