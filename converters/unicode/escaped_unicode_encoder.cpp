@@ -18,16 +18,37 @@ Result EscapedUnicodeEncoder::Convert(const Unichar* src, int32_t* srcLength, ch
   const Unichar* const srcEnd = src + *srcLength;
   char* d = dest;
   char* const destEnd = dest + *destLength;
-  Result res = STATUS_OK;
+  if (heldBackslash) {
+    if (s == srcEnd) {
+      *srcLength = 0;
+      *destLength = 0;
+      return STATUS_OK;
+    }
+    const int32_t need = KeepsSingleBackslash(*s) ? 1 : 2;
+    if (destEnd - d < need) {
+      *srcLength = 0;
+      *destLength = 0;
+      return STATUS_ENC_MORE_OUTPUT;
+    }
+    *d++ = '\\';
+    if (need == 2) *d++ = '\\';
+    heldBackslash = false;
+  }
 
+  Result res = STATUS_OK;
   while (s < srcEnd) {
     const Unichar u = *s;
-    // A backslash that ends the input is doubled: the unit after it is not
-    // ours to read, and two backslashes decode to one whatever follows.
+    if (u == '\\' && s + 1 == srcEnd) {
+      // The unit after it is not ours to read: the next call or Finish
+      // writes it. The input is still all consumed.
+      heldBackslash = true;
+      ++s;
+      break;
+    }
     int32_t need = 1;
     if (u >= 0x80)
       need = 6;
-    else if (u == '\\' && !(s + 1 < srcEnd && KeepsSingleBackslash(s[1])))
+    else if (u == '\\' && !KeepsSingleBackslash(s[1]))
       need = 2;
     if (destEnd - d < need) {
       res = STATUS_ENC_MORE_OUTPUT;
@@ -51,9 +72,25 @@ Result EscapedUnicodeEncoder::Convert(const Unichar* src, int32_t* srcLength, ch
   return res;
 }
 
-Result EscapedUnicodeEncoder::Finish(char*, int32_t* destLength) {
-  *destLength = 0;
+Result EscapedUnicodeEncoder::Finish(char* dest, int32_t* destLength) {
+  if (!heldBackslash) {
+    *destLength = 0;
+    return STATUS_OK;
+  }
+  if (*destLength < 2) {
+    *destLength = 0;
+    return STATUS_ENC_MORE_OUTPUT;
+  }
+  dest[0] = '\\';
+  dest[1] = '\\';
+  heldBackslash = false;
+  *destLength = 2;
   return STATUS_OK;
+}
+
+Result EscapedUnicodeEncoder::Reset() {
+  heldBackslash = false;
+  return BufferedEncoder::Reset();
 }
 
 Result EscapedUnicodeEncoder::ConvertNoBufferNoError(const Unichar*, int32_t* srcLength, char*,

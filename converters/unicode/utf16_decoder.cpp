@@ -40,8 +40,10 @@ Result Utf16DecoderBase::Convert(const char* src, int32_t* srcLength, Unichar* d
       state = kNothingHeld;
     } else if (unit == 0xFFFE) {
       // A mark of the other byte order: the label is wrong, and every later
-      // call says so again until Reset.
-      *srcLength = 0;
+      // call says so again until Reset. The failure lies at the mark's first
+      // byte, which a previous call took when it came alone: -1 points at it,
+      // so the position is the same however the input was cut.
+      *srcLength = byteHeld ? -1 : 0;
       *destLength = 0;
       return STATUS_ILLEGAL_INPUT;
     } else {

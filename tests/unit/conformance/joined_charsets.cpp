@@ -13,6 +13,38 @@ const std::vector<Charset>& JoinedCharsets() {
        // the middle, surrogates written as three-byte forms.
        {"\xC0\x80", "\xE0\x80\x80", "\xF0\x80\x80\x80", "\xF8\x88\x80\x80\x80", "\xFC\x84\x80\x80\x80\x80",
         "\xF4\x90\x80\x80", "a\xEF\xBB\xBF" "b", "\xED\xA0\xBD\xED\xB8\x80", "\xC3\x41", "\xE2\x82\xAC\xF0\x9F\x98"}},
+      // Marks of both orders at the start and later, an odd byte, lone
+      // surrogates; a wrong-order mark at the start fails.
+      {"UTF-16BE", kBoth, kRoundTrip,
+       {Bytes("\xFE\xFF\x00\x41", 4), Bytes("\xFF\xFE\x00\x41", 4), "\xFE", Bytes("\x00\x41\x00", 3),
+        Bytes("\xD8\x00\x00\x41", 4), Bytes("\x00\x41\xFF\xFE", 4)},
+       {u"\xD800", u"\xDC00\xD800"}},
+      {"UTF-16LE", kBoth, kRoundTrip,
+       {Bytes("\xFF\xFE\x41\x00", 4), Bytes("\xFE\xFF\x41\x00", 4), "\xFF", Bytes("\x41\x00\x42", 3),
+        Bytes("\x00\xD8\x41\x00", 4), Bytes("\x41\x00\xFF\xFE", 4)},
+       {u"\xD800", u"\xDC00\xD800"}},
+      {"UTF-16", kEncoder, 0, {}, {u"\xD800", u"\uFEFF"}},
+      // Supplementary values, values past U+10FFFF, surrogate values that
+      // spell a pair, a group cut short.
+      {"UTF-32BE", kBoth, kRoundTrip,
+       {Bytes("\x00\x01\xF6\x00", 4), Bytes("\x00\x11\x00\x00", 4), Bytes("\xFF\xFE\x00\x00", 4),
+        Bytes("\x00\x00\xD8\x3D\x00\x00\xDE\x00", 8), Bytes("\x00\x00\x00", 3)},
+       {u"\xD83D", u"\xDE00", u"\xD83D" u"A"}},
+      {"UTF-32LE", kBoth, kRoundTrip,
+       {Bytes("\x00\xF6\x01\x00", 4), Bytes("\x00\x00\x11\x00", 4), Bytes("\x00\x00\xFE\xFF", 4),
+        Bytes("\x3D\xD8\x00\x00\x00\xDE\x00\x00", 8), Bytes("\x41\x00\x00", 3)},
+       {u"\xD83D", u"\xDE00", u"\xD83D" u"A"}},
+      // Escapes at the end, escaped escapes, unfinished cycles, runs ended
+      // by text, bytes that are not UTF-7.
+      {"UTF-7", kBoth, kRoundTrip, {"+", "+-", "+AG", "+AG-x", "+AGE.", "+2D3eAA", "\x80", "+&-", "++AGE"}},
+      {"x-imap4-modified-utf7", kBoth, kRoundTrip, {"&", "&-", "&AOk", "&,,8-", "&AGE/", "&&-", "+AGE-"}},
+      // Broken escapes, escapes cut short, backslash sequences, high bytes;
+      // a backslash that ends the input.
+      {"x-u-escaped", kBoth, kRoundTrip, {"\\", "\\u", "\\u00e", "\\ux", "\\n", "\\\\", "\xE9", "\\u00\xE9"},
+       {u"\\", u"a\\", u"\\n"}},
+      // Its set claims U+0000 and the nominal Arabic letters, which callers
+      // shape into presentation forms before encoding; Convert drops them.
+      {"x-iso-8859-6-8-x", kEncoder, kSetClaimsMore, {}, {u"\uFEFB", u"\u0627\uFE8E"}},
 
       // Single-byte charsets.
 

@@ -128,20 +128,52 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodeCase{"BackslashDoubled", u"a\\b", "a\\\\b"},
                       EncodeCase{"BackslashBeforeN", u"a\\nb", "a\\nb"},
                       EncodeCase{"BackslashBeforeRAndT", u"\\r\\t", "\\r\\t"},
-                      EncodeCase{"BackslashBeforeU", u"\\u0041", "\\\\u0041"},
-                      // The unit after a final backslash is not read.
-                      EncodeCase{"FinalBackslashDoubled", u"a\\", "a\\\\"}),
+                      EncodeCase{"BackslashBeforeU", u"\\u0041", "\\\\u0041"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(EscapedUnicodeEncoder, FinalBackslashReadsNothingPastTheInput) {
+// A backslash that ends the input waits for the next unit: the bytes do not
+// depend on the cut, and nothing past the input is read.
+TEST(EscapedUnicodeEncoder, FinalBackslashWaitsForTheNextUnit) {
+  struct Case {
+    std::u16string first, second;
+    const char* bytes;
+  };
+  const Case cases[] = {{u"a\\", u"nb", "a\\nb"}, {u"a\\", u"xb", "a\\\\xb"}, {u"a\\", u"", "a\\\\"},
+                        {u"\\", u"\\", "\\\\\\\\"}, {u"\\", u"t", "\\t"}};
+  for (const Case& c : cases) {
+    auto enc = MakeEncoder();
+    // The unit past the given length must not change the result.
+    const std::u16string withNext = c.first + u"n";
+    Bytes dest(16, 0);
+    int32_t srcLength = static_cast<int32_t>(c.first.size());
+    int32_t destLength = 16;
+    EXPECT_EQ(enc->Convert(withNext.data(), &srcLength, reinterpret_cast<char*>(dest.data()), &destLength),
+              STATUS_OK);
+    EXPECT_EQ(srcLength, static_cast<int32_t>(c.first.size()));
+    std::string out(dest.begin(), dest.begin() + destLength);
+    const auto rest = testing::EncodeAll(*enc, c.second);
+    EXPECT_EQ(out + ToString(rest.bytes), c.bytes) << ToString(rest.bytes);
+    auto whole = MakeEncoder();
+    EXPECT_EQ(ToString(testing::EncodeAll(*whole, c.first + c.second).bytes), c.bytes);
+  }
+}
+
+TEST(EscapedUnicodeEncoder, HeldBackslashNeedsRoomForItsForm) {
   auto enc = MakeEncoder();
-  // The 'n' lies past the given length: it must not change the result.
-  const std::u16string text = u"a\\n";
-  Bytes dest(16, 0);
-  int32_t srcLength = 2;
-  int32_t destLength = 16;
-  EXPECT_EQ(enc->Convert(text.data(), &srcLength, reinterpret_cast<char*>(dest.data()), &destLength), STATUS_OK);
-  EXPECT_EQ(std::string(dest.begin(), dest.begin() + destLength), "a\\\\");
+  testing::EncodeOnce(*enc, u"\\", 8);
+  auto got = testing::EncodeOnce(*enc, u"x", 1);
+  EXPECT_EQ(got.status, STATUS_ENC_MORE_OUTPUT);
+  EXPECT_EQ(got.consumed, 0);
+  EXPECT_TRUE(got.bytes.empty());
+  auto fin = testing::FinishOnce(*enc, 1);
+  EXPECT_EQ(fin.status, STATUS_ENC_MORE_OUTPUT);
+  fin = testing::FinishOnce(*enc, 2);
+  EXPECT_EQ(fin.status, STATUS_OK);
+  EXPECT_EQ(ToString(fin.bytes), "\\\\");
+  enc->Reset();
+  testing::EncodeOnce(*enc, u"\\", 8);
+  enc->Reset();
+  EXPECT_TRUE(testing::FinishOnce(*enc, 8).bytes.empty());
 }
 
 struct RoomCase {

@@ -145,8 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"WrongOrderMarkSplitOverTwoCalls",
                      true,
                      {{{0xFF}, 8, STATUS_OK, 1, u""},
-                      {{0xFE, 0x00, 0x41}, 8, STATUS_ILLEGAL_INPUT, 0, u""},
-                      {{0xFE, 0x00, 0x41}, 8, STATUS_ILLEGAL_INPUT, 0, u""}}},
+                      // The failure points at the held first byte.
+                      {{0xFE, 0x00, 0x41}, 8, STATUS_ILLEGAL_INPUT, -1, u""},
+                      {{0xFE, 0x00, 0x41}, 8, STATUS_ILLEGAL_INPUT, -1, u""}}},
         SequenceCase{"FirstByteAloneThenText",
                      false,
                      {{{0x41}, 8, STATUS_OK, 1, u""}, {{0x00, 0x42, 0x00}, 8, STATUS_OK, 3, u"AB"}}},
