@@ -37,10 +37,14 @@ TempFile::~TempFile() {
 }
 
 ConvRun RunConv(const std::vector<std::string>& args, const std::string& input) {
+  return RunProgram(KELVO_CONV, args, input);
+}
+
+ConvRun RunProgram(const std::string& path, const std::vector<std::string>& args, const std::string& input) {
   // Files rather than pipes: nothing can block, however much is written.
   TempFile in(input), out(""), err("");
   std::vector<char*> argv;
-  std::string program = KELVO_CONV;
+  std::string program = path;
   argv.push_back(program.data());
   std::vector<std::string> copy = args;
   for (std::string& a : copy) argv.push_back(a.data());
@@ -67,8 +71,8 @@ ConvRun RunConv(const std::vector<std::string>& args, const std::string& input) 
 }
 
 bool ConvLists(const std::string& charset) {
-  ConvRun run = RunConv({"-l"});
-  std::istringstream lines(run.out);
+  static const std::string listing = RunConv({"-l"}).out;
+  std::istringstream lines(listing);
   for (std::string line; std::getline(lines, line);)
     if (line == charset) return true;
   return false;

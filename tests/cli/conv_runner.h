@@ -14,6 +14,8 @@ struct ConvRun {
 };
 
 ConvRun RunConv(const std::vector<std::string>& args, const std::string& input = {});
+// The same for any program (a peer converter such as iconv).
+ConvRun RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input = {});
 
 // A file in a fresh temporary directory, removed with the object.
 class TempFile {
