@@ -4,6 +4,7 @@
 #include <new>
 
 #include "converters/base/component_constructor.h"
+#include "engine/scan_sequence_inline.h"
 #include "services/helper_reserved.h"
 
 namespace kelvo {
@@ -54,8 +55,13 @@ class TableDecodeHelper final : public DecodeHelper {
   int32_t refCount = 0;
 };
 
-Result TableDecodeHelper::DecodeWithTable(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength,
-                                          const ShiftTable* shiftTable, const MappingTable* mappingTable) {
+// The loop of DecodeWithTable over a scanner. `scan` is the shift table's
+// scanner: ScanSequenceInline itself, or for the classes most table
+// decoders use, that class's case of it with the class dispatch taken out of
+// the loop (the tests run both kinds over the same input).
+template <class Scan>
+inline Result DecodeLoop(Scan scan, const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength,
+                         const MappingTable* mappingTable) {
   const uint8_t* const start = Bytes(src);
   const uint8_t* in = start;
   int32_t remaining = *srcLength > 0 ? *srcLength : 0;
@@ -66,7 +72,7 @@ Result TableDecodeHelper::DecodeWithTable(const char* src, int32_t* srcLength, U
     if (out == end) break;
     uint16_t code;
     int32_t length;
-    if (!ScanSequence(shiftTable, nullptr, in, &code, remaining, &length)) {
+    if (!scan(in, remaining, &code, &length)) {
       result = STATUS_MORE_INPUT;
       break;
     }
@@ -83,6 +89,35 @@ Result TableDecodeHelper::DecodeWithTable(const char* src, int32_t* srcLength, U
   *srcLength = static_cast<int32_t>(in - start);
   *destLength = static_cast<int32_t>(out - dest);
   return result;
+}
+
+// The loop calls a scanner only with at least one byte left.
+inline int ScanOneByte(const uint8_t* in, int32_t, uint16_t* code, int32_t* length) {
+  *code = in[0];
+  *length = 1;
+  return 1;
+}
+
+inline int ScanTwoByte(const uint8_t* in, int32_t n, uint16_t* code, int32_t* length) {
+  if (n < 2) return 0;
+  *code = static_cast<uint16_t>(in[0] << 8 | in[1]);
+  *length = 2;
+  return 1;
+}
+
+Result TableDecodeHelper::DecodeWithTable(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength,
+                                          const ShiftTable* shiftTable, const MappingTable* mappingTable) {
+  switch (shiftTable->shiftClass) {
+    case ONE_BYTE: return DecodeLoop(ScanOneByte, src, srcLength, dest, destLength, mappingTable);
+    case TWO_BYTE:
+    case TWO_BYTE_ALT: return DecodeLoop(ScanTwoByte, src, srcLength, dest, destLength, mappingTable);
+    default: {
+      auto scan = [shiftTable](const uint8_t* in, int32_t n, uint16_t* code, int32_t* length) {
+        return ScanSequenceInline(shiftTable, in, code, n, length);
+      };
+      return DecodeLoop(scan, src, srcLength, dest, destLength, mappingTable);
+    }
+  }
 }
 
 Result TableDecodeHelper::DecodeWithTables(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength,
@@ -107,7 +142,7 @@ Result TableDecodeHelper::DecodeWithTables(const char* src, int32_t* srcLength, 
       inRange = true;
       uint16_t code;
       int32_t scanned;
-      if (!ScanSequence(shiftTables[i], nullptr, in, &code, remaining, &scanned)) continue;
+      if (!ScanSequenceInline(shiftTables[i], in, &code, remaining, &scanned)) continue;
       if (firstScanLength == 0) firstScanLength = scanned;
       if (LookupCode(mappingTables[i], code, &value)) {
         mapped = true;

@@ -1,6 +1,7 @@
 #include "services/encode_helper.h"
 
 #include "converters/base/component_constructor.h"
+#include "engine/generate_sequence_inline.h"
 #include "services/helper_reserved.h"
 
 namespace kelvo {
@@ -95,7 +96,7 @@ Result TableEncodeHelper::EncodeWithTable(const Unichar* src, int32_t* srcLength
       break;
     }
     int32_t written;
-    if (!GenerateSequence(shiftTable, nullptr, code, o, remaining, &written)) {
+    if (!GenerateSequenceInline(shiftTable, code, o, remaining, &written)) {
       --i;  // not written, so not consumed
       result = STATUS_ENC_MORE_OUTPUT;
       break;
@@ -129,7 +130,7 @@ Result TableEncodeHelper::EncodeWithTables(const Unichar* src, int32_t* srcLengt
     // The first table that maps the character decides; if its bytes do not
     // fit, a later table is not tried (it would give different bytes).
     int32_t written;
-    if (!GenerateSequence(shiftTables[table], nullptr, code, o, remaining, &written)) {
+    if (!GenerateSequenceInline(shiftTables[table], code, o, remaining, &written)) {
       --i;
       result = STATUS_ENC_MORE_OUTPUT;
       break;

@@ -127,6 +127,39 @@ TEST(DecodeWithTable, MultiByteClassesCutAndRejectedSequences) {
   EXPECT_EQ(o.out, u"\u0001");
 }
 
+// DecodeWithTable takes the class dispatch out of its loop for ONE_BYTE and
+// TWO_BYTE; MULTI_RANGE tables with one cell of the same sub-class go
+// through the general scanner. Both must give the same statuses, counts and
+// units for every input length and room.
+TEST(DecodeWithTable, SpecialisedLoopsEqualGeneralScanner) {
+  auto h = NewDecodeHelper();
+  auto single = SingleByteTable();
+  auto pairs = MakeTable({{0, 0xA440, 0xA442, 0x4E00}, {2, 0x0041, 0, 0x0041}, {1, 0x4100, 0x4102, 0}},
+                         {0x3042, 0xFFFD, 0x0012});
+  const ShiftTable one = Plain(ONE_BYTE), two = Plain(TWO_BYTE), alt = Plain(TWO_BYTE_ALT);
+  const ShiftTable oneCell = {1, MULTI_RANGE, {{RANGE_ONE_BYTE, 1, 0x00, 0xFF, 0, 0, 0, 0xFF}}};
+  const ShiftTable twoCell = {1, MULTI_RANGE, {{RANGE_TWO_BYTE, 2, 0x00, 0xFF, 0, 0, 0xFF, 0xFF}}};
+  struct Pair {
+    const ShiftTable *fast, *general;
+    const MappingTable* map;
+  } pairsToCompare[] = {{&one, &oneCell, &single->table}, {&two, &twoCell, &pairs->table},
+                        {&alt, &twoCell, &pairs->table}};
+  std::mt19937 rng(7);
+  const int alphabet[] = {0x00, 0x12, 0x41, 0x42, 0x7F, 0xA0, 0xA2, 0xA4, 0x40, 0xFF};
+  std::string text;
+  for (int i = 0; i < 41; ++i) text.push_back(static_cast<char>(alphabet[rng() % std::size(alphabet)]));
+  for (const auto& p : pairsToCompare)
+    for (size_t len = 0; len <= text.size(); len += 3)
+      for (int32_t room = 0; room <= 42; room += 5) {
+        const std::string in = text.substr(0, len);
+        const Outcome a = DecodeOnce(h.get(), in, room, p.fast, p.map);
+        const Outcome b = DecodeOnce(h.get(), in, room, p.general, p.map);
+        EXPECT_EQ(a.status, b.status) << len << " " << room;
+        EXPECT_EQ(a.consumed, b.consumed) << len << " " << room;
+        EXPECT_EQ(a.out, b.out) << len << " " << room;
+      }
+}
+
 TEST(DecodeWithTables, UnmappedByteRules) {
   auto h = NewDecodeHelper();
   Big5Like b;
