@@ -1,0 +1,253 @@
+// Every single-byte charset against its mapping list, its peer and its
+// telling rows: all 256 bytes decoded, every BMP code point encoded (or
+// refused), the representable set equal to what the encoder writes, and
+// round trips wherever the list says the directions are inverse.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "converters/catalogue/single_byte_charsets.h"
+#include "host/qv_module.h"
+#include "host/qv_ptr.h"
+#include "host/unicode_converters.h"
+#include "mapping_list_reader.h"
+#include "peer_decoders.h"
+
+namespace kelvo {
+namespace {
+
+using testing::ReadMappingList;
+
+struct Charset {
+  const char* name;
+  const char* decodingList;  // tables/source/<list>.txt of the decoder (null: encoder only)
+  const char* encodingList;
+  qvConstructorProc decoder;
+  qvConstructorProc encoder;
+};
+
+#define BOTH(name, list, Ident) {name, list, list, Create##Ident##Decoder, Create##Ident##Encoder}
+const Charset kCharsets[] = {
+    BOTH("ISO-8859-1", "iso_8859_1", Iso88591),
+    {"us-ascii", "iso_8859_1", "ascii_identity", CreateUsAsciiDecoder, CreateUsAsciiEncoder},
+    BOTH("windows-1252", "windows_1252", Windows1252),
+    BOTH("x-mac-roman", "x_mac_roman", XMacRoman),
+    BOTH("ISO-8859-2", "iso_8859_2", Iso88592),
+    BOTH("ISO-8859-3", "iso_8859_3", Iso88593),
+    BOTH("ISO-8859-4", "iso_8859_4", Iso88594),
+    BOTH("ISO-8859-5", "iso_8859_5", Iso88595),
+    BOTH("ISO-8859-6", "iso_8859_6", Iso88596),
+    BOTH("ISO-8859-7", "iso_8859_7", Iso88597),
+    BOTH("ISO-8859-8", "iso_8859_8", Iso88598),
+    BOTH("ISO-8859-9", "iso_8859_9", Iso88599),
+    BOTH("ISO-8859-10", "iso_8859_10", Iso885910),
+    BOTH("ISO-8859-13", "iso_8859_13", Iso885913),
+    BOTH("ISO-8859-14", "iso_8859_14", Iso885914),
+    BOTH("ISO-8859-15", "iso_8859_15", Iso885915),
+    BOTH("ISO-8859-16", "iso_8859_16", Iso885916),
+    BOTH("ISO-IR-111", "iso_ir_111", IsoIr111),
+    BOTH("windows-1250", "windows_1250", Windows1250),
+    BOTH("windows-1251", "windows_1251", Windows1251),
+    BOTH("windows-1253", "windows_1253", Windows1253),
+    BOTH("windows-1254", "windows_1254", Windows1254),
+    BOTH("windows-1255", "windows_1255", Windows1255),
+    BOTH("windows-1256", "windows_1256", Windows1256),
+    BOTH("windows-1257", "windows_1257", Windows1257),
+    BOTH("windows-1258", "windows_1258", Windows1258),
+    BOTH("TIS-620", "tis_620", Tis620),
+    BOTH("IBM866", "ibm866", Ibm866),
+    BOTH("KOI8-R", "koi8_r", Koi8R),
+    BOTH("KOI8-U", "koi8_u", Koi8U),
+    BOTH("IBM850", "ibm850", Ibm850),
+    BOTH("IBM852", "ibm852", Ibm852),
+    BOTH("IBM855", "ibm855", Ibm855),
+    BOTH("IBM857", "ibm857", Ibm857),
+    BOTH("IBM862", "ibm862", Ibm862),
+    BOTH("IBM864", "ibm864", Ibm864),
+    BOTH("IBM864i", "ibm864i", Ibm864i),
+    BOTH("x-mac-ce", "x_mac_ce", XMacCe),
+    BOTH("x-mac-turkish", "x_mac_turkish", XMacTurkish),
+    BOTH("x-mac-greek", "x_mac_greek", XMacGreek),
+    BOTH("x-mac-croatian", "x_mac_croatian", XMacCroatian),
+    BOTH("x-mac-icelandic", "x_mac_icelandic", XMacIcelandic),
+    BOTH("x-mac-romanian", "x_mac_romanian", XMacRomanian),
+    BOTH("x-mac-cyrillic", "x_mac_cyrillic", XMacCyrillic),
+    BOTH("x-mac-ukrainian", "x_mac_ukrainian", XMacUkrainian),
+    BOTH("x-mac-arabic", "x_mac_arabic", XMacArabic),
+    BOTH("x-mac-farsi", "x_mac_farsi", XMacFarsi),
+    BOTH("x-mac-hebrew", "x_mac_hebrew", XMacHebrew),
+    BOTH("x-mac-devanagari", "x_mac_devanagari", XMacDevanagari),
+    BOTH("x-mac-gujarati", "x_mac_gujarati", XMacGujarati),
+    BOTH("x-mac-gurmukhi", "x_mac_gurmukhi", XMacGurmukhi),
+    BOTH("GEOSTD8", "geostd8", Geostd8),
+    BOTH("armscii-8", "armscii_8", Armscii8),
+    BOTH("VISCII", "viscii", Viscii),
+    BOTH("x-viet-tcvn5712", "x_viet_tcvn5712", XVietTcvn5712),
+    BOTH("x-viet-vps", "x_viet_vps", XVietVps),
+    BOTH("x-user-defined", "x_user_defined", XUserDefined),
+    BOTH("T.61-8bit", "t_61_8bit", T618bit),
+    {"Adobe-Symbol-Encoding", nullptr, "adobe_symbol_encoding", nullptr, CreateAdobeSymbolEncodingEncoder},
+    {"x-zapf-dingbats", nullptr, "x_zapf_dingbats", nullptr, CreateXZapfDingbatsEncoder},
+    {"x-adobe-euro", nullptr, "x_adobe_euro", nullptr, CreateXAdobeEuroEncoder},
+};
+#undef BOTH
+
+QvPtr<UnicodeDecoder> NewDecoder(qvConstructorProc ctor) {
+  UnicodeDecoder* p = nullptr;
+  EXPECT_EQ(ctor(nullptr, UnicodeDecoder::IID, reinterpret_cast<void**>(&p)), STATUS_OK);
+  return QvPtr<UnicodeDecoder>::Adopt(p);
+}
+
+QvPtr<UnicodeEncoder> NewEncoder(qvConstructorProc ctor) {
+  UnicodeEncoder* p = nullptr;
+  EXPECT_EQ(ctor(nullptr, UnicodeEncoder::IID, reinterpret_cast<void**>(&p)), STATUS_OK);
+  return QvPtr<UnicodeEncoder>::Adopt(p);
+}
+
+// T.61-8bit reads 0xC0-0xCF as the first byte of a pair; its own tests cover them.
+bool IsPairLead(const Charset& c, int b) { return std::string(c.name) == "T.61-8bit" && b >= 0xC0 && b <= 0xCF; }
+
+// The decoder's output for each byte given alone (0xFFFF for none).
+std::vector<uint32_t> DecodeEachByte(const Charset& c) {
+  std::vector<uint32_t> out(256, 0xFFFF);
+  QvPtr<UnicodeDecoder> dec = NewDecoder(c.decoder);
+  for (int b = 0; b < 256; ++b) {
+    dec->Reset();
+    char in = static_cast<char>(b);
+    Unichar u[4];
+    int32_t srcLength = 1, destLength = 4;
+    Result r = dec->Convert(&in, &srcLength, u, &destLength);
+    if (IsPairLead(c, b)) continue;
+    EXPECT_EQ(r, STATUS_OK) << "byte " << b;
+    EXPECT_EQ(srcLength, 1);
+    if (destLength == 1) out[b] = u[0];
+    else ADD_FAILURE() << "byte 0x" << std::hex << b << " gave " << std::dec << destLength << " units";
+  }
+  return out;
+}
+
+// Bytes the encoder writes for one character; empty when it reports no mapping.
+std::string EncodeOne(UnicodeEncoder* enc, Unichar c, Result* status) {
+  char buf[8];
+  int32_t srcLength = 1, destLength = sizeof buf;
+  *status = enc->Convert(&c, &srcLength, buf, &destLength);
+  return std::string(buf, destLength);
+}
+
+std::string CodeBytes(uint32_t code) {
+  std::string s;
+  if (code > 0xFF) s += static_cast<char>(code >> 8);
+  s += static_cast<char>(code & 0xFF);
+  return s;
+}
+
+uint32_t ExpectedDecoding(const testing::MappingList& list, uint32_t b) {
+  auto it = list.decoding.find(b);
+  if (it != list.decoding.end()) return it->second;
+  return b < 0x20 ? b : 0xFFFD;  // unmapped control bytes decode to themselves
+}
+
+class SingleByteCharset : public ::testing::TestWithParam<Charset> {};
+
+TEST_P(SingleByteCharset, DecodesEveryByteAsItsList) {
+  const Charset& c = GetParam();
+  if (!c.decoder) GTEST_SKIP() << "encoder only";
+  testing::MappingList list = ReadMappingList(c.decodingList);
+  ASSERT_TRUE(list.ok) << list.path;
+  std::vector<uint32_t> got = DecodeEachByte(c);
+  for (int b = 0; b < 256; ++b) {
+    if (IsPairLead(c, b)) continue;
+    EXPECT_EQ(got[b], ExpectedDecoding(list, b)) << "byte 0x" << std::hex << b;
+  }
+}
+
+// Every BMP code point: the encoder writes exactly the list's bytes or
+// reports no mapping, and the representable set says the same.
+TEST_P(SingleByteCharset, EncodesEveryCodePointAsItsListAndRepresentableSetAgrees) {
+  const Charset& c = GetParam();
+  testing::MappingList list = ReadMappingList(c.encodingList);
+  ASSERT_TRUE(list.ok) << list.path;
+  QvPtr<UnicodeEncoder> enc = NewEncoder(c.encoder);
+  QvPtr<CharRepresentable> rep = QvQuery<CharRepresentable>(enc.get());
+  ASSERT_TRUE(rep);
+  std::vector<uint32_t> set(kRepresentableSetWords, 0);
+  ASSERT_EQ(rep->FillRepresentable(set.data()), STATUS_OK);
+  int failures = 0;
+  for (uint32_t u = 0; u < 0x10000 && failures < 10; ++u) {
+    Result status;
+    std::string bytes = EncodeOne(enc.get(), static_cast<Unichar>(u), &status);
+    auto it = list.encoding.find(static_cast<uint16_t>(u));
+    const bool representable = (set[u >> 5] >> (u & 31)) & 1;
+    bool ok;
+    if (it != list.encoding.end())
+      ok = status == STATUS_OK && bytes == CodeBytes(it->second) && representable;
+    else
+      ok = status == STATUS_ENC_NO_MAPPING && bytes.empty() && !representable;
+    if (!ok) {
+      ++failures;
+      ADD_FAILURE() << "U+" << std::hex << u << ": status 0x" << status << ", " << bytes.size()
+                    << " bytes, representable " << representable;
+    }
+    if (status != STATUS_OK) enc->Reset();
+  }
+}
+
+// Where a cell maps both ways, decoding what was encoded (and encoding what
+// was decoded) gives the start back.
+TEST_P(SingleByteCharset, RoundTripsWhereTheDirectionsAreInverse) {
+  const Charset& c = GetParam();
+  if (!c.decoder) GTEST_SKIP() << "encoder only";
+  testing::MappingList list = ReadMappingList(c.decodingList);
+  ASSERT_TRUE(list.ok);
+  if (std::string(c.decodingList) != c.encodingList) GTEST_SKIP() << "the two directions come from different lists";
+  QvPtr<UnicodeDecoder> dec = NewDecoder(c.decoder);
+  QvPtr<UnicodeEncoder> enc = NewEncoder(c.encoder);
+  for (const auto& [code, u] : list.decoding) {
+    if (list.decodeOnly.count(code)) continue;
+    Result status;
+    std::string bytes = EncodeOne(enc.get(), u, &status);
+    ASSERT_EQ(status, STATUS_OK) << "U+" << std::hex << u;
+    Unichar back[4];
+    int32_t srcLength = static_cast<int32_t>(bytes.size()), destLength = 4;
+    dec->Reset();
+    ASSERT_EQ(dec->Convert(bytes.data(), &srcLength, back, &destLength), STATUS_OK);
+    ASSERT_EQ(destLength, 1);
+    EXPECT_EQ(back[0], u) << "code 0x" << std::hex << code;
+    EXPECT_EQ(bytes, CodeBytes(code));
+  }
+}
+
+// The peer (glibc iconv or ICU) decodes every byte as we do, except for the
+// cells the list header names as adjusted, authored or known to differ.
+TEST_P(SingleByteCharset, AgreesWithPeerExceptListedAdjustments) {
+  const Charset& c = GetParam();
+  if (!c.decoder) GTEST_SKIP() << "encoder only";
+  testing::MappingList list = ReadMappingList(c.decodingList);
+  ASSERT_TRUE(list.ok);
+  if (list.peer.rfind("list", 0) == 0)
+    GTEST_SKIP() << "no C or C++ peer has this charset; DecodesEveryByteAsItsList compares with the list";
+  auto peer = testing::PeerDecodeEachByte(list.peer);
+  if (!peer) GTEST_SKIP() << "peer " << list.peer << " not available here";
+  std::vector<uint32_t> got = DecodeEachByte(c);
+  for (int b = 0; b < 256; ++b) {
+    if (IsPairLead(c, b)) continue;
+    uint32_t theirs = (*peer)[b] == testing::kPeerUndefined ? (b < 0x20 ? b : 0xFFFD) : (*peer)[b];
+    if (got[b] != theirs) {
+      EXPECT_TRUE(list.allowedPeerDifferences.count(b))
+          << list.peer << " decodes 0x" << std::hex << b << " as U+" << theirs << ", kelvo as U+" << got[b]
+          << "; not listed in " << list.path;
+    }
+  }
+}
+
+std::string ParamName(const ::testing::TestParamInfo<Charset>& info) {
+  std::string s;
+  for (const char* p = info.param.name; *p; ++p) s += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, SingleByteCharset, ::testing::ValuesIn(kCharsets), ParamName);
+
+}  // namespace
+}  // namespace kelvo
