@@ -36,11 +36,9 @@ StreamConverter::StreamConverter(QvPtr<UnicodeDecoder> decoder, QvPtr<UnicodeEnc
       bytes_(static_cast<size_t>(std::max(options_.outBlock, kMinCapacity))),
       decodeRoom_(options_.outBlock),
       encodeRoom_(options_.outBlock) {
-  if (options_.replaceErrors) {
-    // Encoders that cannot represent everything write "?" instead; those
-    // that ignore the setting are handled where they report the character.
-    encoder_->SetErrorBehavior(ON_ERROR_REPLACE, nullptr, u'?');
-  }
+  // Encoders report every character they cannot represent, and "?" is
+  // written here, once per character: an encoder that replaces by itself
+  // would write one "?" for each half of a surrogate pair.
 }
 
 bool StreamConverter::Grow(int32_t& room, int32_t capacity) {
@@ -141,6 +139,9 @@ bool StreamConverter::Decode(const char* bytes, int32_t count) {
 bool StreamConverter::Encode(const Unichar* units, int32_t count) {
   const int32_t capacity = static_cast<int32_t>(bytes_.size());
   int32_t pos = 0;
+  // The low half of a pair whose high half was just reported goes with it.
+  if (dropLowSurrogate_ && pos < count && IsLow(units[pos])) ++pos;
+  dropLowSurrogate_ = false;
   while (pos < count) {
     int32_t srcLength = count - pos;
     int32_t destLength = encodeRoom_;
@@ -161,6 +162,16 @@ bool StreamConverter::Encode(const Unichar* units, int32_t count) {
       pendingHigh_ = IsHigh(u) ? u : 0;
     }
     pos += srcLength;
+    if (r == STATUS_ENC_NO_MAPPING && pendingHigh_ != 0) {
+      // The encoder stopped at a high surrogate: the character is the pair.
+      if (pos < count && IsLow(units[pos])) {
+        lastCharacter = 0x10000 + ((static_cast<uint32_t>(pendingHigh_) - 0xD800) << 10) + (units[pos] - 0xDC00u);
+        ++pos;
+      } else if (pos == count) {
+        dropLowSurrogate_ = true;
+      }
+      pendingHigh_ = 0;
+    }
     if (r == STATUS_ENC_NO_MAPPING) {
       if (!options_.replaceErrors) {
         char text[64];
@@ -168,7 +179,6 @@ bool StreamConverter::Encode(const Unichar* units, int32_t count) {
                       lastCharacter, charactersEncoded_ - 1);
         return Stop(text + options_.targetName);
       }
-      // This encoder reports the character whatever its error behaviour.
       if (!EncodeReplacement()) return false;
       encodeRoom_ = options_.outBlock;
       continue;

@@ -68,6 +68,7 @@ class StreamConverter {
   bool decoderHolds_ = false;     // the decoder holds part of a character
   uint64_t charactersEncoded_ = 0;  // code points handed to the encoder so far
   Unichar pendingHigh_ = 0;         // the last unit handed over, when a high surrogate
+  bool dropLowSurrogate_ = false;   // a reported high surrogate ended the last block
   bool stopped_ = false;
   bool encoderClosed_ = false;
   std::string error_;
