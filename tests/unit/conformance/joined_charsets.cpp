@@ -47,6 +47,35 @@ const std::vector<Charset>& JoinedCharsets() {
       {"x-iso-8859-6-8-x", kEncoder, kSetClaimsMore, {}, {u"\uFEFB", u"\u0627\uFE8E"}},
 
       // Single-byte charsets.
+      // Each encodes one byte per character and reads back what it wrote.
+      {"ISO-8859-1", kBoth, kRoundTrip}, {"us-ascii", kBoth, kRoundTrip}, {"windows-1252", kBoth, kRoundTrip},
+      {"x-mac-roman", kBoth, kRoundTrip}, {"ISO-8859-2", kBoth, kRoundTrip}, {"ISO-8859-3", kBoth, kRoundTrip},
+      {"ISO-8859-4", kBoth, kRoundTrip}, {"ISO-8859-5", kBoth, kRoundTrip}, {"ISO-8859-6", kBoth, kRoundTrip},
+      {"ISO-8859-6-I", kBoth, kRoundTrip}, {"ISO-8859-6-E", kBoth, kRoundTrip}, {"ISO-8859-7", kBoth, kRoundTrip},
+      {"ISO-8859-8", kBoth, kRoundTrip}, {"ISO-8859-8-I", kBoth, kRoundTrip}, {"ISO-8859-8-E", kBoth, kRoundTrip},
+      {"ISO-8859-9", kBoth, kRoundTrip}, {"ISO-8859-10", kBoth, kRoundTrip}, {"ISO-8859-13", kBoth, kRoundTrip},
+      {"ISO-8859-14", kBoth, kRoundTrip}, {"ISO-8859-15", kBoth, kRoundTrip}, {"ISO-8859-16", kBoth, kRoundTrip},
+      {"ISO-IR-111", kBoth, kRoundTrip}, {"windows-1250", kBoth, kRoundTrip}, {"windows-1251", kBoth, kRoundTrip},
+      {"windows-1253", kBoth, kRoundTrip}, {"windows-1254", kBoth, kRoundTrip}, {"windows-1255", kBoth, kRoundTrip},
+      {"windows-1256", kBoth, kRoundTrip}, {"windows-1257", kBoth, kRoundTrip}, {"windows-1258", kBoth, kRoundTrip},
+      {"TIS-620", kBoth, kRoundTrip}, {"IBM866", kBoth, kRoundTrip}, {"KOI8-R", kBoth, kRoundTrip},
+      {"KOI8-U", kBoth, kRoundTrip}, {"IBM850", kBoth, kRoundTrip}, {"IBM852", kBoth, kRoundTrip},
+      {"IBM855", kBoth, kRoundTrip}, {"IBM857", kBoth, kRoundTrip}, {"IBM864i", kBoth, kRoundTrip},
+      {"x-mac-ce", kBoth, kRoundTrip}, {"x-mac-turkish", kBoth, kRoundTrip}, {"x-mac-greek", kBoth, kRoundTrip},
+      {"x-mac-croatian", kBoth, kRoundTrip}, {"x-mac-icelandic", kBoth, kRoundTrip}, {"x-mac-romanian", kBoth, kRoundTrip},
+      {"x-mac-cyrillic", kBoth, kRoundTrip}, {"x-mac-ukrainian", kBoth, kRoundTrip}, {"x-mac-arabic", kBoth, kRoundTrip},
+      {"x-mac-farsi", kBoth, kRoundTrip}, {"x-mac-hebrew", kBoth, kRoundTrip}, {"x-mac-devanagari", kBoth, kRoundTrip},
+      {"x-mac-gujarati", kBoth, kRoundTrip}, {"x-mac-gurmukhi", kBoth, kRoundTrip}, {"GEOSTD8", kBoth, kRoundTrip},
+      {"armscii-8", kBoth, kRoundTrip}, {"VISCII", kBoth, kRoundTrip}, {"x-viet-tcvn5712", kBoth, kRoundTrip},
+      {"x-viet-vps", kBoth, kRoundTrip}, {"x-user-defined", kBoth, kRoundTrip},
+      // Their encoders also write characters the decoder reads as others
+      // (IBM862: the direction marks; IBM864: base letters and other forms).
+      {"IBM862"}, {"IBM864"},
+      // A diacritic byte begins a pair: cut after it, with a space (a spacing
+      // mark), with a letter it does not combine with, at the very end.
+      {"T.61-8bit", kBoth, kRoundTrip, {"\xC2" "a", "\xC3 ", "\xC2" "1", "x\xC2", "\xC1\xC2" "a"},
+       {u"^`~\u00A8\u02DD", u"$\u00E1"}},
+      {"Adobe-Symbol-Encoding", kEncoder}, {"x-zapf-dingbats", kEncoder}, {"x-adobe-euro", kEncoder},
 
       // East Asian charsets.
   };
