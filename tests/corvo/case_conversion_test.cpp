@@ -86,3 +86,35 @@ TEST_F(CaseConversionTest, CaseInsensitiveCompare) {
 }
 
 }  // namespace
+
+#ifdef KELVO_HAVE_ICU
+#include <unicode/uchar.h>
+#include <unicode/uversion.h>
+
+namespace {
+
+TEST_F(CaseConversionTest, AgreesWithICUOnEveryBMPUnit) {
+  // ICU's simple case mappings, minus the few whose result lies outside the
+  // BMP (those units stay as they are here). Skipped when ICU carries
+  // another Unicode version than the table.
+  UVersionInfo v;
+  u_getUnicodeVersion(v);
+  if (v[0] != 15 || v[1] != 0) GTEST_SKIP() << "ICU has another Unicode version";
+  int differences = 0;
+  for (uint32_t c = 0; c < 0x10000; ++c) {
+    UChar32 icuLower = u_tolower(static_cast<UChar32>(c));
+    UChar32 icuUpper = u_toupper(static_cast<UChar32>(c));
+    Unichar expectLower = icuLower <= 0xFFFF ? static_cast<Unichar>(icuLower) : static_cast<Unichar>(c);
+    Unichar expectUpper = icuUpper <= 0xFFFF ? static_cast<Unichar>(icuUpper) : static_cast<Unichar>(c);
+    Unichar lower = 0, upper = 0;
+    cc->ToLowerChar(static_cast<Unichar>(c), &lower);
+    cc->ToUpperChar(static_cast<Unichar>(c), &upper);
+    if (lower != expectLower || upper != expectUpper) {
+      if (++differences < 10) ADD_FAILURE() << std::hex << "U+" << c << " lower " << int(lower) << " upper " << int(upper);
+    }
+  }
+  EXPECT_EQ(differences, 0);
+}
+
+}  // namespace
+#endif
