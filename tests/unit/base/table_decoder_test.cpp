@@ -66,14 +66,25 @@ TEST_F(TableDecoderTest, SequencesAndUnmappedCodes) {
   }
 }
 
-TEST_F(TableDecoderTest, NoRoomWithHeldBytesTakesNothing) {
+TEST_F(TableDecoderTest, HeldBytesWithNoRoomOrNoInputTakeNothing) {
   QvPtr<UnicodeDecoder> dec = Diacritic();
   Convert(dec.get(), "\xC2", 4);
-  Call c = Convert(dec.get(), "\x61", 0);
-  EXPECT_EQ(c.status, STATUS_MORE_OUTPUT);
-  EXPECT_EQ(c.srcLength, 0);
-  EXPECT_EQ(c.destLength, 0);
+  Call noRoom = Convert(dec.get(), "\x61", 0);
+  EXPECT_EQ(noRoom.status, STATUS_MORE_OUTPUT);
+  EXPECT_EQ(noRoom.srcLength, 0);
+  EXPECT_EQ(noRoom.destLength, 0);
+  Call noInput = Convert(dec.get(), "", 4);
+  EXPECT_EQ(noInput.status, STATUS_MORE_INPUT);
+  EXPECT_EQ(noInput.srcLength, 0);
+  EXPECT_EQ(noInput.destLength, 0);
   EXPECT_EQ(Convert(dec.get(), "\x61", 4).text, u"\u00E1");
+}
+
+TEST_F(TableDecoderTest, ResetDropsHeldBytes) {
+  QvPtr<UnicodeDecoder> dec = Diacritic();
+  Convert(dec.get(), "\xC2", 4);
+  EXPECT_EQ(dec->Reset(), STATUS_OK);
+  EXPECT_EQ(Convert(dec.get(), "\x61", 4).text, u"a");
 }
 
 TEST_F(TableDecoderTest, RejectedByteIsHeldWithUpToSixteenBytesBehindIt) {
