@@ -7,14 +7,14 @@ thread_local int failDepth = 0;
 thread_local int refusedCount = 0;
 }  // namespace
 
-namespace kelvo::test {
+namespace kelvo::basetest {
 FailNothrowAllocations::FailNothrowAllocations() {
   ++failDepth;
   refusedCount = 0;
 }
 FailNothrowAllocations::~FailNothrowAllocations() { --failDepth; }
 int FailNothrowAllocations::refused() const { return refusedCount; }
-}  // namespace kelvo::test
+}  // namespace kelvo::basetest
 
 // Replaces the non-throwing forms only; the allocation itself is the
 // ordinary one, so sanitizers pair it with delete and delete[] as usual.

@@ -5,7 +5,7 @@
 #include "host/qv_ptr.h"
 #include "tests/unit/base/toy_encoder.h"
 
-namespace kelvo::test {
+namespace kelvo::basetest {
 namespace {
 
 TEST(BasicEncoderTest, QueriesReachBothFacesAndShareOneCount) {
@@ -68,4 +68,4 @@ TEST(BasicEncoderTest, UnknownInterfaceAndNullResult) {
 }
 
 }  // namespace
-}  // namespace kelvo::test
+}  // namespace kelvo::basetest

@@ -13,7 +13,7 @@
 #include "tests/unit/base/encode_driver.h"
 #include "tests/unit/base/toy_encoder.h"
 
-namespace kelvo::test {
+namespace kelvo::basetest {
 namespace {
 
 struct Settings {
@@ -336,4 +336,4 @@ TEST(BufferedEncoderTest, AnyPiecesAndAnyRoomGiveTheSameBytes) {
 }
 
 }  // namespace
-}  // namespace kelvo::test
+}  // namespace kelvo::basetest

@@ -15,7 +15,7 @@
 #include "tests/unit/base/fixture_tables.h"
 #include "tests/unit/base/helper_factories.h"
 
-namespace kelvo::test {
+namespace kelvo::basetest {
 namespace {
 
 using Routine = std::function<Result(qvISupports*, const QvID&, void**)>;
@@ -124,4 +124,4 @@ TEST_F(ConstructorRoutinesTest, HandsOutAWorkingConverterWithOneReference) {
 }
 
 }  // namespace
-}  // namespace kelvo::test
+}  // namespace kelvo::basetest

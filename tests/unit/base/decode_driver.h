@@ -13,7 +13,7 @@
 
 #include "host/unicode_converters.h"
 
-namespace kelvo::test {
+namespace kelvo::basetest {
 
 struct DecodeRun {
   std::u16string text;
@@ -75,4 +75,4 @@ inline DecodeRun DecodeWhole(UnicodeDecoder* dec, std::string_view bytes) {
   return DecodeInPieces(dec, bytes, std::max<size_t>(bytes.size(), 1), static_cast<int32_t>(bytes.size() + 16));
 }
 
-}  // namespace kelvo::test
+}  // namespace kelvo::basetest

@@ -14,7 +14,7 @@
 
 #include "host/unicode_converters.h"
 
-namespace kelvo::test {
+namespace kelvo::basetest {
 
 struct EncodeRun {
   std::string bytes;
@@ -108,4 +108,4 @@ inline EncodeRun EncodeWhole(UnicodeEncoder* enc, std::u16string_view text) {
   return EncodeInPieces(enc, text, std::max<size_t>(text.size(), 1), static_cast<int32_t>(text.size() * 64 + 512));
 }
 
-}  // namespace kelvo::test
+}  // namespace kelvo::basetest

@@ -8,7 +8,7 @@
 #include "engine/shift_table.h"
 #include "services/decode_helper.h"
 
-namespace kelvo::test {
+namespace kelvo::basetest {
 
 struct Item {
   int format;  // 0 range with offset, 1 range through the map array, 2 single code
@@ -124,4 +124,4 @@ inline const MultiEncoderTables& MultiEncoder() {
   return t;
 }
 
-}  // namespace kelvo::test
+}  // namespace kelvo::basetest

@@ -12,7 +12,7 @@
 #include "services/decode_helper.h"
 #include "services/encode_helper.h"
 
-namespace kelvo::test {
+namespace kelvo::basetest {
 
 // A factory over a component constructor; static storage, so its count is
 // only for show.
@@ -166,4 +166,4 @@ inline ProcFactory& CountingEncodeHelperFactory() {
   return f;
 }
 
-}  // namespace kelvo::test
+}  // namespace kelvo::basetest

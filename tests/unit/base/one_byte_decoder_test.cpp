@@ -11,7 +11,7 @@
 #include "tests/unit/base/fixture_tables.h"
 #include "tests/unit/base/helper_factories.h"
 
-namespace kelvo::test {
+namespace kelvo::basetest {
 namespace {
 
 class OneByteDecoderTest : public testing::Test {
@@ -120,4 +120,4 @@ TEST_F(OneByteDecoderTest, FailedTableBuildIsRetriedAndNeverDecodedThrough) {
 }
 
 }  // namespace
-}  // namespace kelvo::test
+}  // namespace kelvo::basetest

@@ -13,7 +13,7 @@
 #include "tests/unit/base/fixture_tables.h"
 #include "tests/unit/base/helper_factories.h"
 
-namespace kelvo::test {
+namespace kelvo::basetest {
 namespace {
 
 class TableDecoderTest : public testing::Test {
@@ -198,4 +198,4 @@ TEST_F(TableDecoderTest, MissingHelperIsReportedUntilItCanBeCreatedAndTakesNothi
 }
 
 }  // namespace
-}  // namespace kelvo::test
+}  // namespace kelvo::basetest

@@ -18,7 +18,7 @@
 #include "tests/unit/base/fixture_tables.h"
 #include "tests/unit/base/helper_factories.h"
 
-namespace kelvo::test {
+namespace kelvo::basetest {
 namespace {
 
 class TableEncoderTest : public testing::Test {
@@ -263,4 +263,4 @@ TEST_F(TableEncoderTest, HelperMadeByFillRepresentableServesConvert) {
 }
 
 }  // namespace
-}  // namespace kelvo::test
+}  // namespace kelvo::basetest

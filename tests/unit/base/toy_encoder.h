@@ -18,7 +18,7 @@
 
 #include "converters/base/buffered_encoder.h"
 
-namespace kelvo::test {
+namespace kelvo::basetest {
 
 inline constexpr Unichar kUnmappable = 0x0393;   // GREEK CAPITAL LETTER GAMMA
 inline constexpr Unichar kTwoByte = 0x0141;      // -> 81 41
@@ -180,4 +180,4 @@ class ToyFallback : public FallbackEncoder {
   int calls = 0;
 };
 
-}  // namespace kelvo::test
+}  // namespace kelvo::basetest
