@@ -99,7 +99,9 @@ Result EscapedUnicodeDecoder::Convert(const char* src, int32_t* srcLength, Unich
 }
 
 Result EscapedUnicodeDecoder::GetMaxLength(const char*, int32_t srcLength, int32_t* destLength) {
-  *destLength = srcLength + static_cast<int32_t>(pendingCount);
+  // A partly read escape can end in two units on one more byte ("\" then
+  // "n", or digits then a byte that breaks the escape): one unit more.
+  *destLength = srcLength + static_cast<int32_t>(pendingCount) + (state != 0 ? 1 : 0);
   return STATUS_OK;
 }
 

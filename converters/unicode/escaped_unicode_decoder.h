@@ -13,7 +13,8 @@ namespace kelvo {
 class EscapedUnicodeDecoder final : public BasicDecoder {
  public:
   Result Convert(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength) override;
-  // One unit per byte at most, plus the units held back.
+  // One unit per byte at most, plus the units held back, plus one when an
+  // escape is partly read.
   Result GetMaxLength(const char* src, int32_t srcLength, int32_t* destLength) override;
   Result Reset() override;
 

@@ -84,6 +84,24 @@ TEST(EscapedUnicodeDecoder, TwoUnitsWithRoomForOneAreHeldTogether) {
   EXPECT_EQ(got.text, u"nz");
 }
 
+// GetMaxLength bounds what the next call can write, whatever state the
+// previous call left.
+TEST(EscapedUnicodeDecoder, GetMaxLengthBoundsTheNextCall) {
+  struct Case {
+    const char* first;
+    const char* second;
+  };
+  const Case cases[] = {{"", "\\n"}, {"\\", "n"}, {"\\u0", "x"}, {"\\u004", "1"}, {"\\u", "x"}, {"a", "bc"}};
+  for (const Case& c : cases) {
+    auto dec = MakeDecoder();
+    testing::DecodeOnce(*dec, ToBytes(c.first), 8);
+    int32_t bound = -1;
+    EXPECT_EQ(dec->GetMaxLength(nullptr, static_cast<int32_t>(strlen(c.second)), &bound), STATUS_OK);
+    const auto got = testing::DecodeOnce(*dec, ToBytes(c.second), 8);
+    EXPECT_LE(static_cast<int32_t>(got.text.size()), bound) << c.first << " then " << c.second;
+  }
+}
+
 TEST(EscapedUnicodeDecoder, FullDestinationIsReportedAsSuch) {
   auto dec = MakeDecoder();
   const auto got = testing::DecodeOnce(*dec, ToBytes("abc"), 2);
