@@ -88,6 +88,11 @@ Result EscapedUnicodeEncoder::Finish(char* dest, int32_t* destLength) {
   return STATUS_OK;
 }
 
+Result EscapedUnicodeEncoder::GetMaxLength(const Unichar*, int32_t srcLength, int32_t* destLength) {
+  *destLength = 6 * srcLength + (heldBackslash ? 2 : 0);
+  return STATUS_OK;
+}
+
 Result EscapedUnicodeEncoder::Reset() {
   heldBackslash = false;
   return BufferedEncoder::Reset();

@@ -21,6 +21,8 @@ class EscapedUnicodeEncoder final : public BufferedEncoder {
   // Writes a held backslash as two, which decode to one whatever follows.
   Result Finish(char* dest, int32_t* destLength) override;
   Result Reset() override;
+  // 6 bytes a unit, and 2 for a held backslash.
+  Result GetMaxLength(const Unichar* src, int32_t srcLength, int32_t* destLength) override;
   // Convert does not go through the buffered step.
   Result ConvertNoBufferNoError(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength) override;
   // Every BMP code point.

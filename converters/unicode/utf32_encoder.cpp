@@ -92,7 +92,8 @@ Result Utf32Encoder::Finish(char* dest, int32_t* destLength) {
 }
 
 Result Utf32Encoder::GetMaxLength(const Unichar*, int32_t srcLength, int32_t* destLength) {
-  *destLength = 4 * srcLength;
+  // A held high surrogate that meets no low half is written on its own.
+  *destLength = 4 * srcLength + (highSurrogate ? 4 : 0);
   return STATUS_OK;
 }
 

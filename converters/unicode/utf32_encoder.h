@@ -19,7 +19,7 @@ class Utf32Encoder final : public BasicEncoder {
   Result Convert(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength) override;
   // Writes a held high surrogate as its own value.
   Result Finish(char* dest, int32_t* destLength) override;
-  // 4 bytes a unit; a held surrogate is not counted.
+  // 4 bytes a unit, and 4 for a held surrogate.
   Result GetMaxLength(const Unichar* src, int32_t srcLength, int32_t* destLength) override;
   Result Reset() override;
   // Answers as every buffered encoder does, though nothing is ever

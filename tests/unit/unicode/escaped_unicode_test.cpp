@@ -176,6 +176,16 @@ TEST(EscapedUnicodeEncoder, FinalBackslashWaitsForTheNextUnit) {
   }
 }
 
+TEST(EscapedUnicodeEncoder, GetMaxLengthCoversAHeldBackslash) {
+  auto enc = MakeEncoder();
+  testing::EncodeOnce(*enc, u"\\", 8);
+  int32_t bound = -1;
+  EXPECT_EQ(enc->GetMaxLength(nullptr, 1, &bound), STATUS_OK);
+  const auto got = testing::EncodeOnce(*enc, u"\u00E9", 16);
+  EXPECT_EQ(ToString(got.bytes), "\\\\\\u00E9");
+  EXPECT_LE(static_cast<int32_t>(got.bytes.size()), bound);
+}
+
 TEST(EscapedUnicodeEncoder, HeldBackslashNeedsRoomForItsForm) {
   auto enc = MakeEncoder();
   testing::EncodeOnce(*enc, u"\\", 8);

@@ -246,6 +246,16 @@ TEST(Utf32Encoder, FinishWritesAHeldSurrogateAlone) {
   EXPECT_TRUE(fin.bytes.empty());
 }
 
+TEST(Utf32Encoder, GetMaxLengthCoversAHeldSurrogate) {
+  auto enc = MakeEncoder(true);
+  testing::EncodeOnce(*enc, u"\xD83D", 16);
+  int32_t bound = -1;
+  EXPECT_EQ(enc->GetMaxLength(nullptr, 1, &bound), STATUS_OK);
+  const auto got = testing::EncodeOnce(*enc, u"A", 16);
+  EXPECT_EQ(Hex(got.bytes), Hex(Values({0xD83D, 0x41}, true)));
+  EXPECT_LE(static_cast<int32_t>(got.bytes.size()), bound);
+}
+
 TEST(Utf32Encoder, ResetDropsAHeldSurrogate) {
   auto enc = MakeEncoder(true);
   testing::EncodeOnce(*enc, u"\xD83D", 16);
