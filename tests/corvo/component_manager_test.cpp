@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <latch>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,8 @@ constexpr QvID kSlowCid = QvMakeID("{a0000000-0000-0000-0000-000000000003}");
 constexpr QvID kOuterCid = QvMakeID("{a0000000-0000-0000-0000-000000000004}");
 constexpr QvID kInnerCid = QvMakeID("{a0000000-0000-0000-0000-000000000005}");
 constexpr QvID kSelfCid = QvMakeID("{a0000000-0000-0000-0000-000000000006}");
+constexpr QvID kCycleXCid = QvMakeID("{a0000000-0000-0000-0000-000000000007}");
+constexpr QvID kCycleYCid = QvMakeID("{a0000000-0000-0000-0000-000000000008}");
 constexpr QvID kUnknownCid = QvMakeID("{a0000000-0000-0000-0000-0000000000ff}");
 #define WIDGET_CONTRACT QV_CONTRACT_PREFIX "/test/widget;1"
 
@@ -66,6 +69,21 @@ Result SelfCtor(qvISupports* outer, const QvID& iid, void** result) {
   return corvo::ConstructAndQuery<Widget>(outer, iid, result, 9);
 }
 
+// Two services whose constructors, started at once on two threads, each ask
+// for the other: a cycle no waiting can resolve.
+std::latch* gBothStarted = nullptr;
+std::atomic<int> gCycleRefusals{0};
+template <const QvID& Other>
+Result CycleCtor(qvISupports* outer, const QvID& iid, void** result) {
+  gBothStarted->arrive_and_wait();
+  QvPtr<qvIComponentManager> cm;
+  QV_GetComponentManager(cm.StartAssignment());
+  QvPtr<TestWidget> other;
+  Result r = cm->GetService(Other, TestWidget::IID, other.StartAssignmentVoid());
+  if (r == STATUS_NOT_AVAILABLE) ++gCycleRefusals;
+  return corvo::ConstructAndQuery<Widget>(outer, iid, result, 1);
+}
+
 const qvModuleComponentInfo kComponents[] = {
     {"widget", kWidgetCid, WIDGET_CONTRACT, WidgetCtor, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
     {"failing", kFailingCid, QV_CONTRACT_PREFIX "/test/failing;1", FailingCtor, nullptr, nullptr, nullptr, nullptr,
@@ -74,8 +92,10 @@ const qvModuleComponentInfo kComponents[] = {
     {"outer", kOuterCid, nullptr, OuterCtor, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
     {"inner", kInnerCid, nullptr, WidgetCtor, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
     {"self", kSelfCid, nullptr, SelfCtor, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+    {"cycle x", kCycleXCid, nullptr, CycleCtor<kCycleYCid>, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+    {"cycle y", kCycleYCid, nullptr, CycleCtor<kCycleXCid>, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
 };
-const qvModuleInfo kModule = {0x00010000, "testModule", kComponents, 6, nullptr, nullptr};
+const qvModuleInfo kModule = {0x00010000, "testModule", kComponents, 8, nullptr, nullptr};
 
 class ComponentManagerTest : public FrameworkTest {
  protected:
@@ -213,6 +233,31 @@ TEST_F(ComponentManagerTest, ServiceAskingForItselfIsRefusedNotDeadlocked) {
   QvPtr<TestWidget> w;
   ASSERT_EQ(cm->GetService(kSelfCid, TestWidget::IID, w.StartAssignmentVoid()), STATUS_OK);
   EXPECT_EQ(w->Value(), 9);
+}
+
+TEST_F(ComponentManagerTest, CycleAcrossThreadsIsBrokenNotDeadlocked) {
+  std::latch bothStarted(2);
+  gBothStarted = &bothStarted;
+  gCycleRefusals = 0;
+  TestWidget* seen[2] = {};
+  std::thread tx([&] {
+    QvPtr<TestWidget> w;
+    EXPECT_EQ(cm->GetService(kCycleXCid, TestWidget::IID, w.StartAssignmentVoid()), STATUS_OK);
+    seen[0] = w.get();
+  });
+  std::thread ty([&] {
+    QvPtr<TestWidget> w;
+    EXPECT_EQ(cm->GetService(kCycleYCid, TestWidget::IID, w.StartAssignmentVoid()), STATUS_OK);
+    seen[1] = w.get();
+  });
+  tx.join();
+  ty.join();
+  // Exactly one of the two inner requests closed the cycle and was refused;
+  // the other waited for that constructor and got its service.
+  EXPECT_EQ(gCycleRefusals.load(), 1);
+  EXPECT_NE(seen[0], nullptr);
+  EXPECT_NE(seen[1], nullptr);
+  gBothStarted = nullptr;
 }
 
 TEST_F(ComponentManagerTest, UnregisteringTheModuleRemovesItsFactories) {
