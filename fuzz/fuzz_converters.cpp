@@ -8,7 +8,8 @@
 //   [4]    flags: bit 0 long pieces (up to 17 bytes, past the 16-byte
 //          leftover buffer), bit 1 zero-room probes, bit 2 empty calls,
 //          bit 3 ON_ERROR_REPLACE with "?" (else ON_ERROR_SIGNAL),
-//          bits 4-5 Finish room (ample, 1, 2, 3)
+//          bits 4-5 Finish room (ample, 1, 2, 3), bit 6 ON_ERROR_FALLBACK
+//          writing "[XXXX]" (over bit 3)
 //   [5..]  payload
 //
 // Each input checks what the conformance harness checks: no crash, nothing
@@ -108,25 +109,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Bytes in(reinterpret_cast<const char*>(data), size);
     Plan plan = MakePlan(seed, flags, in.size(), !(s.quirks & kNeedsRoom));
     FailureModel model = (s.quirks & kFailuresMoveWithCuts) ? FailureModel::kPrefix : FailureModel::kExact;
+    // Decoders whose failures are a property of the bytes go on past each
+    // failure as callers do (Reset, one byte past the count).
+    plan.recover = model == FailureModel::kExact;
+    Plan oneCall;
+    oneCall.recover = plan.recover;
     QvPtr<UnicodeDecoder> a = CreateDecoder(s.charset);
     QvPtr<UnicodeDecoder> b = CreateDecoder(s.charset);
     if (!a || !b) return 0;
-    DecodeOutcome ref = Decode(*a, in, Plan{}, f, "one call");
+    DecodeOutcome ref = Decode(*a, in, oneCall, f, "one call");
     DecodeOutcome got = Decode(*b, in, plan, f, "input");
     CompareDecodes(ref, got, model, "input", f);
     // Reset wherever the plan left the decoder: as new again.
     if (b->Reset() != STATUS_OK) f.Add("Reset failed");
-    CompareDecodes(ref, Decode(*b, in, Plan{}, f, "after Reset"), FailureModel::kExact, "after Reset", f);
+    CompareDecodes(ref, Decode(*b, in, oneCall, f, "after Reset"), FailureModel::kExact, "after Reset", f);
   } else {
     Text in;
     for (size_t i = 0; i + 1 < size; i += 2) in += static_cast<Unichar>(data[i] | data[i + 1] << 8);
     Plan plan = MakePlan(seed, flags, in.size(), true);
-    int32_t behavior = (flags & 8) ? ON_ERROR_REPLACE : ON_ERROR_SIGNAL;
+    int32_t behavior = (flags & 64) ? ON_ERROR_FALLBACK : (flags & 8) ? ON_ERROR_REPLACE : ON_ERROR_SIGNAL;
+    QvPtr<FallbackEncoder> fallback = behavior == ON_ERROR_FALLBACK ? MakeBracketFallback() : nullptr;
     QvPtr<UnicodeEncoder> a = CreateEncoder(s.charset);
     QvPtr<UnicodeEncoder> b = CreateEncoder(s.charset);
     if (!a || !b) return 0;
-    a->SetErrorBehavior(behavior, nullptr, u'?');
-    b->SetErrorBehavior(behavior, nullptr, u'?');
+    a->SetErrorBehavior(behavior, fallback.get(), u'?');
+    b->SetErrorBehavior(behavior, fallback.get(), u'?');
     EncodeOutcome ref = Encode(*a, in, Plan{}, f, "one call");
     EncodeOutcome got = Encode(*b, in, plan, f, "input");
     CompareEncodes(ref, got, "input", f);

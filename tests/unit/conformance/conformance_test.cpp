@@ -41,9 +41,16 @@ EncoderFactory EncoderWith(const std::string& charset, int32_t behavior) {
     QvPtr<UnicodeEncoder> enc = CreateEncoder(charset);
     // Encoders that ignore or refuse the settings keep their own behaviour;
     // the harness compares each encoder with itself.
-    if (enc) enc->SetErrorBehavior(behavior, nullptr, u'?');
+    if (enc)
+      enc->SetErrorBehavior(behavior, behavior == ON_ERROR_FALLBACK ? MakeBracketFallback().get() : nullptr, u'?');
     return enc;
   };
+}
+
+const char* BehaviorName(int32_t behavior) {
+  return behavior == ON_ERROR_SIGNAL     ? "ON_ERROR_SIGNAL"
+         : behavior == ON_ERROR_REPLACE ? "ON_ERROR_REPLACE with \"?\""
+                                        : "ON_ERROR_FALLBACK writing [XXXX]";
 }
 
 // Samples are made once per charset and shared by its tests.
@@ -119,8 +126,8 @@ TEST_P(DecoderConformance, OneCallStaysWithinMaxLength) {
 }
 
 TEST_P(EncoderConformance, AnyCutAndAnyRoomGiveTheOneCallResult) {
-  for (int32_t behavior : {ON_ERROR_SIGNAL, ON_ERROR_REPLACE}) {
-    SCOPED_TRACE(behavior == ON_ERROR_SIGNAL ? "ON_ERROR_SIGNAL" : "ON_ERROR_REPLACE with \"?\"");
+  for (int32_t behavior : {ON_ERROR_SIGNAL, ON_ERROR_REPLACE, ON_ERROR_FALLBACK}) {
+    SCOPED_TRACE(BehaviorName(behavior));
     Findings f;
     CheckEncoderPlans(EncoderWith(charset(), behavior), TextSamplesOf(charset()).inputs, SeedFor(charset()), f);
     EXPECT_TRUE(f.empty()) << f.Summary();
@@ -130,7 +137,7 @@ TEST_P(EncoderConformance, AnyCutAndAnyRoomGiveTheOneCallResult) {
 TEST_P(EncoderConformance, ResetReturnsToTheInitialState) {
   const TextSamples& t = TextSamplesOf(charset());
   for (int32_t behavior : {ON_ERROR_SIGNAL, ON_ERROR_REPLACE}) {
-    SCOPED_TRACE(behavior == ON_ERROR_SIGNAL ? "ON_ERROR_SIGNAL" : "ON_ERROR_REPLACE with \"?\"");
+    SCOPED_TRACE(BehaviorName(behavior));
     Findings f;
     CheckEncoderReset(EncoderWith(charset(), behavior), t.inputs, t.fresh, f);
     EXPECT_TRUE(f.empty()) << f.Summary();

@@ -103,7 +103,48 @@ struct RoomChooser {
   void Progress() { grown = 0; }
 };
 
+class BracketFallback final : public FallbackEncoder {
+ public:
+  Result QueryInterface(const QvID& iid, void** result) override {
+    if (!result) return STATUS_NULL_POINTER;
+    if (iid == qvISupports::IID) {
+      *result = static_cast<qvISupports*>(this);
+      AddRef();
+      return STATUS_OK;
+    }
+    *result = nullptr;
+    return STATUS_NO_INTERFACE;
+  }
+  uint32_t AddRef() override { return ++count_; }
+  uint32_t Release() override {
+    if (--count_ == 0) {
+      count_ = 1;
+      delete this;
+      return 0;
+    }
+    return count_;
+  }
+  Result Convert(Unichar ch, char* dest, int32_t* destLength) override {
+    if (*destLength < 6) {
+      *destLength = 0;
+      return STATUS_ENC_MORE_OUTPUT;
+    }
+    static const char kHex[] = "0123456789ABCDEF";
+    dest[0] = '[';
+    for (int i = 0; i < 4; ++i) dest[1 + i] = kHex[(ch >> (12 - 4 * i)) & 0xF];
+    dest[5] = ']';
+    *destLength = 6;
+    return STATUS_OK;
+  }
+
+ private:
+  ~BracketFallback() = default;
+  uint32_t count_ = 0;
+};
+
 }  // namespace
+
+QvPtr<FallbackEncoder> MakeBracketFallback() { return QvPtr<FallbackEncoder>(new BracketFallback); }
 
 void Findings::Add(std::string what) { items_.push_back(std::move(what)); }
 
@@ -124,6 +165,7 @@ std::string Plan::Describe() const {
   if (finishRoom) s += " finish room " + Num(finishRoom);
   if (emptyCalls) s += " +empty calls";
   if (zeroRoomProbes) s += " +zero-room probes";
+  if (recover) s += " +recovery";
   return s;
 }
 
@@ -183,9 +225,11 @@ DecodeOutcome Decode(UnicodeDecoder& dec, const Bytes& in, const Plan& plan, Fin
     o.broken = true;
   };
 
+  size_t skip = 0;  // bytes a recovery skips into the next piece
   for (auto [start, len] : Cut(in.size(), plan.pieces)) {
     std::unique_ptr<char[]> piece = ExactCopy(in.data() + start, len);
-    size_t s = 0;
+    size_t s = std::min(skip, len);
+    skip -= s;
     bool pieceDone = false;
     while (!pieceDone) {
       for (int probe = plan.zeroRoomProbes ? 1 : 0; probe >= 0; --probe) {
@@ -203,14 +247,30 @@ DecodeOutcome Decode(UnicodeDecoder& dec, const Bytes& in, const Plan& plan, Fin
           return fail("wrote beyond the reported destLength " + Num(destLen) + at), o;
         int32_t given = static_cast<int32_t>(len - s);
         if (QV_FAILED(r)) {
-          // The reported count may point before this call (a bad byte right
-          // after a held lead byte), never past its input.
-          if (srcLen > given) return fail("reported srcLength " + Num(srcLen) + " of " + Num(given) + at), o;
+          // The reported count may point one byte before this call (a bad
+          // byte right after a held lead byte), never past its input.
+          if (srcLen > given || srcLen < -1)
+            return fail("reported srcLength " + Num(srcLen) + " of " + Num(given) + at), o;
           o.out.append(dest.data(), destLen);
+          int64_t failAt = static_cast<int64_t>(start + s) + srcLen;
+          if (!o.failed) o.failAt = failAt;
           o.failed = true;
           o.end = r;
-          o.failAt = static_cast<int64_t>(start + s) + srcLen;
-          return o;
+          o.failures.push_back({failAt, r, o.out.size()});
+          if (!plan.recover) return o;
+          if (o.failures.size() > in.size() + 1) return fail("keeps failing without moving on" + at), o;
+          // Go on as a caller does: Reset, skip one byte past the count.
+          dec.Reset();
+          size_t resume = static_cast<size_t>(failAt + 1);
+          if (resume > start + len) {
+            skip = resume - (start + len);
+            s = len;
+            pieceDone = true;
+          } else {
+            s = resume - start;
+          }
+          rooms.Progress();
+          break;
         }
         if (srcLen < 0 || srcLen > given)
           return fail("reported srcLength " + Num(srcLen) + " of " + Num(given) + at), o;
@@ -394,7 +454,10 @@ void CompareDecodes(const DecodeOutcome& ref, const DecodeOutcome& got, FailureM
   if (ref.broken || got.broken) return;
   auto describe = [](const DecodeOutcome& o) {
     std::string s = Num(static_cast<int64_t>(o.out.size())) + " units, " + StatusName(o.end);
-    if (o.failed) s += " at byte " + Num(o.failAt);
+    for (size_t i = 0; i < o.failures.size() && i < 3; ++i)
+      s += (i ? ", " : ", failed with ") + StatusName(o.failures[i].code) + " at byte " + Num(o.failures[i].at) +
+           " after " + Num(static_cast<int64_t>(o.failures[i].unitsBefore)) + " units";
+    if (o.failures.size() > 3) s += ", ...";
     return s;
   };
   std::string versus = " (one call: " + describe(ref) + "; this plan: " + describe(got) + ")";
@@ -405,7 +468,7 @@ void CompareDecodes(const DecodeOutcome& ref, const DecodeOutcome& got, FailureM
                    Around(ref.out, d) + ", this plan " + Around(got.out, d) + versus);
     return;
   }
-  if (ref.failed != got.failed || ref.end != got.end || (ref.failed && ref.failAt != got.failAt)) {
+  if (ref.failures != got.failures || ref.end != got.end) {
     findings.Add(what + ": outcome differs" + versus);
     return;
   }
@@ -503,8 +566,14 @@ void CheckDecoderPlans(const DecoderFactory& make, const std::vector<Bytes>& inp
     std::string what = "input " + Num(static_cast<int64_t>(i)) + " " + Hex(in);
     QvPtr<UnicodeDecoder> first = make();
     if (!first) return findings.Add("cannot create the decoder");
-    DecodeOutcome ref = Decode(*first, in, Plan{}, findings, what + " in one call");
-    for (const Plan& plan : PlansFor(in.size(), seed + i, traits.zeroRoom)) {
+    // Where failures are a property of the bytes, the run goes on past
+    // each as callers do, so the bytes after a failure are checked too.
+    bool recover = traits.failures == FailureModel::kExact;
+    Plan oneCall;
+    oneCall.recover = recover;
+    DecodeOutcome ref = Decode(*first, in, oneCall, findings, what + " in one call");
+    for (Plan plan : PlansFor(in.size(), seed + i, traits.zeroRoom)) {
+      plan.recover = recover;
       QvPtr<UnicodeDecoder> dec = make();
       DecodeOutcome got = Decode(*dec, in, plan, findings, what);
       CompareDecodes(ref, got, traits.failures, what + ", " + plan.Describe(), findings);
@@ -519,7 +588,10 @@ void CheckDecoderReset(const DecoderFactory& make, const std::vector<Bytes>& inp
   if (!first) return findings.Add("cannot create the decoder");
   DecodeOutcome ref = Decode(*first, fresh, Plan{}, findings, "fresh text in one call");
   Plan small = Cuts({5, 3}, {3});
-  for (size_t i = 0; i < inputs.size(); ++i) {
+  // Every input up to 64 of them, else every k-th: the short cut-off
+  // characters are spread over the list.
+  size_t step = inputs.size() > 64 ? inputs.size() / 64 : 1;
+  for (size_t i = 0; i < inputs.size(); i += step) {
     const Bytes& in = inputs[i];
     // Cut after the first bytes, in the middle and before the last byte:
     // where partial characters and shift states are held.

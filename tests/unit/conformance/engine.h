@@ -26,16 +26,18 @@
 //   - for encoders, the positions of every character reported with
 //     STATUS_ENC_NO_MAPPING, and the bytes written by Finish;
 //   - failures (negative results). A decoder that fails is, by contract, not
-//     necessarily resumable, so a run stops at the first failure. Under
-//     `FailureModel::kExact` (the default) the failure must happen in every
-//     plan when it happens in one call, with the same code, at the same
-//     absolute position (bytes consumed before the call plus the srcLength
-//     reported with the failure), after the same units. This is well defined
+//     necessarily resumable without Reset. Under `FailureModel::kExact` (the
+//     default) a failure must happen in every plan when it happens in one
+//     call, with the same code, at the same absolute position (bytes
+//     consumed before the call plus the srcLength reported with the
+//     failure), after the same units. The run then goes on as a caller that
+//     skips malformed input does (Reset, one byte past the reported count),
+//     so every later failure is compared the same way. This is well defined
 //     for decoders whose failure point is a property of the bytes. Decoders
-//     built on BufferedDecoder may fail depending on how much input is
-//     behind a rejected sequence (the 16-byte tail); for them
-//     `FailureModel::kPrefix` compares only the units written, up to the
-//     shorter of the two outputs, once either run failed.
+//     built on BufferedDecoder may fail or not depending on how much input
+//     is behind a rejected sequence (the 16-byte tail); for them
+//     `FailureModel::kPrefix` ends each run at its first failure and
+//     compares only the units written, up to the shorter of the two outputs.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -80,17 +82,29 @@ struct Plan {
   bool zeroRoomProbes = false;
   // What every unit of the room holds before a call.
   uint16_t poison = 0xA5A5;
+  // Decoders: after a failure, Reset and go on one byte past the reported
+  // count, as callers that skip malformed input do; otherwise the run ends
+  // at the first failure.
+  bool recover = false;
 
   std::string Describe() const;
 };
 
 enum class FailureModel { kExact, kPrefix };
 
+struct DecodeFailure {
+  int64_t at;          // absolute consumed count reported with the failure
+  Result code;
+  size_t unitsBefore;  // units written before it, in the whole run
+  friend bool operator==(const DecodeFailure&, const DecodeFailure&) = default;
+};
+
 struct DecodeOutcome {
   Text out;
   Result end = STATUS_OK;  // status of the last call, or the failure
   bool failed = false;
-  int64_t failAt = 0;      // absolute consumed count reported with the failure
+  int64_t failAt = 0;      // where the first failure was reported
+  std::vector<DecodeFailure> failures;
   bool broken = false;     // the run stopped at a contract violation (already reported)
 };
 
@@ -151,6 +165,12 @@ void CheckEncoderPlans(const EncoderFactory& make, const std::vector<Text>& inpu
 void CheckEncoderReset(const EncoderFactory& make, const std::vector<Text>& inputs, const Text& fresh,
                        Findings& findings);
 void CheckEncoderMaxLength(const EncoderFactory& make, const std::vector<Text>& inputs, Findings& findings);
+
+// A fallback encoder that writes "[XXXX]" (the unit in hex) for each
+// character it is given, or asks for more room when fewer than 6 bytes are
+// left: six bytes per character make the fallback path need room that
+// small destinations do not have.
+QvPtr<FallbackEncoder> MakeBracketFallback();
 
 // Printable forms for findings.
 std::string Hex(const Bytes& bytes, size_t max = 48);
