@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
 
 namespace kelvo::conformance {
 namespace {
@@ -170,7 +171,10 @@ ByteSamples MakeByteSamples(const EncoderFactory* makeEncoder, const TextSamples
     all += static_cast<char>(c);
     interleaved += static_cast<char>(c);
     interleaved += 'a';
-    b.inputs.push_back(Bytes("ab") + static_cast<char>(c));
+    // Every byte that can begin a sequence as the last byte of the input:
+    // the upper half, and the ASCII bytes that open escapes and shifts.
+    if (c >= 0x80 || std::string_view("\x1B\x0E\x0F+&\\~").find(static_cast<char>(c)) != std::string_view::npos)
+      b.inputs.push_back(Bytes("ab") + static_cast<char>(c));
   }
   b.inputs.push_back(all);
   b.inputs.push_back(interleaved);
