@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "framework_fixture.h"
 #include "host/qv_category_manager.h"
 #include "host/qv_memory.h"
 #include "host/qv_resource.h"
 #include "host/qv_string_bundle.h"
+#include "host/qv_strings.h"
 
 namespace fs = std::filesystem;
 
@@ -103,6 +108,84 @@ TEST_F(StringBundleTest, PropertiesSyntax) {
     QvPtr<qvIStringBundle> b = Load(c.body);
     ASSERT_TRUE(b) << c.what;
     EXPECT_EQ(Get(b.get(), c.key), c.value) << c.what;
+  }
+}
+
+// Writes `text` the way a .properties writer must, one token per character:
+// every character that the reader would treat specially escaped, others as
+// UTF-8 or \uXXXX at random.
+std::vector<std::string> EscapeForFile(const std::u16string& text, bool isKey, std::mt19937& rng) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    const bool leading = i == 0;
+    std::string t;
+    switch (c) {
+      case u'\\': t = "\\\\"; break;
+      case u'\n': t = "\\n"; break;
+      case u'\r': t = "\\r"; break;
+      case u'\t': t = "\\t"; break;
+      case u'\f': t = "\\f"; break;
+      case u'=': case u':': t = std::string(isKey || leading ? "\\" : "") + static_cast<char>(c); break;
+      case u'#': case u'!': t = std::string(isKey && leading ? "\\" : "") + static_cast<char>(c); break;
+      case u' ': t = (isKey || leading) ? "\\ " : " "; break;
+      default:
+        if (c < 0x80 && c >= 0x20) {
+          t = std::string(1, static_cast<char>(c));
+        } else if (rng() % 2 || (c >= 0xD800 && c <= 0xDFFF) || c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04X", c);
+          t = buf;
+        } else {
+          QV_CopyUTF16toUTF8(std::u16string(1, c), t);
+        }
+    }
+    out.push_back(t);
+  }
+  return out;
+}
+
+std::string Join(const std::vector<std::string>& tokens) {
+  std::string s;
+  for (const std::string& t : tokens) s += t;
+  return s;
+}
+
+TEST_F(StringBundleTest, EscapedKeysAndValuesRoundTrip) {
+  // Random keys and values full of separators, comment marks, spaces,
+  // backslashes, line breaks and non-ASCII text, written escaped with random
+  // separators, line ends and continuations, must read back exactly.
+  std::mt19937 rng(20261222);
+  const char16_t alphabet[] = u"ab Z09=:#!\\\t\n\r\f.-\u00E9\u20AC\u65E5\uFFFD\uFEFF";
+  const size_t alphabetSize = sizeof(alphabet) / sizeof(alphabet[0]) - 1;
+  auto randomText = [&](size_t maxLen) {
+    std::u16string t;
+    size_t n = rng() % (maxLen + 1);
+    for (size_t i = 0; i < n; ++i) t += alphabet[rng() % alphabetSize];
+    return t;
+  };
+  const char* separators[] = {"=", ":", " ", " = ", "\t:\t", "  "};
+  const char* lineEnds[] = {"\n", "\r\n", "\r"};
+  for (int file = 0; file < 40; ++file) {
+    std::map<std::u16string, std::u16string> expected;
+    std::string body = rng() % 2 ? "# generated\n" : "";
+    for (int i = 0; i < 15; ++i) {
+      std::u16string key = u"k" + std::u16string(1, u'a' + i) + randomText(6);
+      std::u16string value = randomText(12);
+      expected[key] = value;
+      std::string line = Join(EscapeForFile(key, true, rng)) + separators[rng() % 6];
+      std::vector<std::string> v = EscapeForFile(value, false, rng);
+      // A continuation between two characters of the value; the next line's
+      // leading spaces are dropped, so not before a plain space.
+      size_t cut = rng() % (v.size() + 1);
+      if (rng() % 3 == 0 && cut > 0 && cut < v.size() && v[cut] != " ")
+        v.insert(v.begin() + cut, std::string("\\") + lineEnds[rng() % 3] + "   ");
+      body += line + Join(v) + lineEnds[rng() % 3];
+    }
+    QvPtr<qvIStringBundle> b = Load(body);
+    ASSERT_TRUE(b);
+    for (const auto& [key, value] : expected)
+      ASSERT_EQ(Get(b.get(), key), value) << "file " << file << ":\n" << body;
   }
 }
 
