@@ -60,11 +60,14 @@ extern "C" QV_EXPORT void QV_ShutdownFramework() {
   if (QvPtr<qvIObserverService> observers = QvQuery<qvIObserverService>(existing.get()))
     observers->NotifyObservers(nullptr, QV_SHUTDOWN_TOPIC, nullptr);
   existing = nullptr;
+  // Until the services are gone, the manager stays the process's manager:
+  // a destructor that asks for a service is refused by it instead of
+  // starting a new framework halfway through the shutdown.
+  manager->Shutdown();
   {
     std::lock_guard lock(gManagerMutex);
     gManager = nullptr;  // its reference now belongs to `manager`
     gShuttingDown = false;
   }
-  manager->Shutdown();
   manager->Release();  // the reference gManager held
 }

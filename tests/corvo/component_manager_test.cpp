@@ -35,6 +35,7 @@ constexpr QvID kInnerCid = QvMakeID("{a0000000-0000-0000-0000-000000000005}");
 constexpr QvID kSelfCid = QvMakeID("{a0000000-0000-0000-0000-000000000006}");
 constexpr QvID kCycleXCid = QvMakeID("{a0000000-0000-0000-0000-000000000007}");
 constexpr QvID kCycleYCid = QvMakeID("{a0000000-0000-0000-0000-000000000008}");
+constexpr QvID kClingyCid = QvMakeID("{a0000000-0000-0000-0000-000000000009}");
 constexpr QvID kUnknownCid = QvMakeID("{a0000000-0000-0000-0000-0000000000ff}");
 #define WIDGET_CONTRACT QV_CONTRACT_PREFIX "/test/widget;1"
 
@@ -84,6 +85,26 @@ Result CycleCtor(qvISupports* outer, const QvID& iid, void** result) {
   return corvo::ConstructAndQuery<Widget>(outer, iid, result, 1);
 }
 
+// A service whose destructor asks the framework for a service.
+Result gClingyAsked = STATUS_OK;
+qvIComponentManager* gClingySaw = nullptr;
+class Clingy final : public corvo::Object<TestWidget> {
+ public:
+  int Value() override { return 0; }
+
+ private:
+  ~Clingy() override {
+    QvPtr<qvIComponentManager> cm;
+    QV_GetComponentManager(cm.StartAssignment());
+    gClingySaw = cm.get();
+    QvPtr<TestWidget> w;
+    gClingyAsked = cm->GetService(kWidgetCid, TestWidget::IID, w.StartAssignmentVoid());
+  }
+};
+Result ClingyCtor(qvISupports* outer, const QvID& iid, void** result) {
+  return corvo::ConstructAndQuery<Clingy>(outer, iid, result);
+}
+
 const qvModuleComponentInfo kComponents[] = {
     {"widget", kWidgetCid, WIDGET_CONTRACT, WidgetCtor, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
     {"failing", kFailingCid, QV_CONTRACT_PREFIX "/test/failing;1", FailingCtor, nullptr, nullptr, nullptr, nullptr,
@@ -94,8 +115,9 @@ const qvModuleComponentInfo kComponents[] = {
     {"self", kSelfCid, nullptr, SelfCtor, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
     {"cycle x", kCycleXCid, nullptr, CycleCtor<kCycleYCid>, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
     {"cycle y", kCycleYCid, nullptr, CycleCtor<kCycleXCid>, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+    {"clingy", kClingyCid, nullptr, ClingyCtor, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
 };
-const qvModuleInfo kModule = {0x00010000, "testModule", kComponents, 8, nullptr, nullptr};
+const qvModuleInfo kModule = {0x00010000, "testModule", kComponents, 9, nullptr, nullptr};
 
 class ComponentManagerTest : public FrameworkTest {
  protected:
@@ -306,6 +328,21 @@ TEST_F(ComponentManagerTest, ShutdownStartsAfresh) {
   EXPECT_FALSE(cm->IsContractIDRegistered(WIDGET_CONTRACT));
   EXPECT_EQ(cm->RegisterModule(module.get(), "test"), STATUS_OK);
   EXPECT_EQ(cm->GetService(kWidgetCid, TestWidget::IID, w.StartAssignmentVoid()), STATUS_OK);
+}
+
+TEST_F(ComponentManagerTest, ServiceDestroyedAtShutdownCannotRestartTheFramework) {
+  {
+    QvPtr<TestWidget> c;
+    ASSERT_EQ(cm->GetService(kClingyCid, TestWidget::IID, c.StartAssignmentVoid()), STATUS_OK);
+  }
+  qvIComponentManager* old = cm.get();
+  cm = nullptr;
+  QV_ShutdownFramework();
+  // The destructor reached the manager being shut down, which refused it.
+  EXPECT_EQ(gClingySaw, old);
+  EXPECT_EQ(gClingyAsked, STATUS_NOT_AVAILABLE);
+  ASSERT_EQ(QV_GetComponentManager(cm.StartAssignment()), STATUS_OK);
+  EXPECT_FALSE(cm->IsContractIDRegistered(WIDGET_CONTRACT)) << "a fresh framework";
 }
 
 TEST(FrameworkStart, ManagerIsOneObjectUntilShutdown) {
