@@ -130,6 +130,27 @@ INSTANTIATE_TEST_SUITE_P(
                          "STATUS_ENC_NO_MAPPING without consuming the character"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Where failures may move with the cuts, the units before them are still
+// compared: a decoder that loses a held character is caught, and a correct
+// one passes.
+TEST(Harness, PrefixModelStillComparesTheUnitsBeforeAFailure) {
+  DecoderTraits prefix;
+  prefix.failures = FailureModel::kPrefix;
+  Findings good, bad;
+  CheckDecoderPlans(ToyDecoders(DecoderFault::kNone), kToyBytes, prefix, 1, good);
+  CheckDecoderPlans(ToyDecoders(DecoderFault::kDropsHeldBytes), kToyBytes, prefix, 1, bad);
+  EXPECT_TRUE(good.empty()) << good.Summary();
+  EXPECT_THAT(bad.all(), Contains(HasSubstr("output differs"))) << bad.Summary();
+}
+
+// Going on past a failure reaches the bytes behind it: a fault there is
+// caught although the first failure comes before it.
+TEST(Harness, RecoveryChecksTheBytesAfterAFailure) {
+  Findings f;
+  CheckDecoderPlans(ToyDecoders(DecoderFault::kDropsHeldBytes), {"\xFF" "ab\x81" "A"}, {}, 1, f);
+  EXPECT_THAT(f.all(), Contains(HasSubstr("output differs"))) << f.Summary();
+}
+
 // The plans really do reach the cuts and rooms the harness promises.
 TEST(Harness, PlansCoverEveryCutOfShortInputsAndSmallRooms) {
   std::vector<Plan> plans = PlansFor(4, 1, true);
