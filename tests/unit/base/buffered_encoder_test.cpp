@@ -71,6 +71,8 @@ struct OneCallCase {
   std::string bytes;
 };
 
+void PrintTo(const OneCallCase& c, std::ostream* os) { *os << c.name; }
+
 class OneCallTest : public testing::TestWithParam<OneCallCase> {};
 
 TEST_P(OneCallTest, StatusCountsAndBytes) {
