@@ -13,6 +13,7 @@
 namespace kelvo {
 
 namespace generate_detail {
+
 inline int Put1(uint8_t* out, uint32_t room, int32_t* written, uint32_t a) {
   if (room < 1) return 0;
   out[0] = static_cast<uint8_t>(a);
@@ -90,8 +91,8 @@ inline int GenerateMultiRange(const ShiftTable* table, uint16_t code, uint8_t* o
 
 }  // namespace generate_detail
 
-[[gnu::always_inline]] inline int GenerateSequenceInline(const ShiftTable* table, uint16_t code, uint8_t* out, uint32_t room,
-                                  int32_t* written) {
+[[gnu::always_inline]] inline int GenerateSequenceInline(const ShiftTable* table, uint16_t code, uint8_t* out,
+                                                        uint32_t room, int32_t* written) {
   using namespace generate_detail;
   const uint32_t hi = code >> 8, lo = code & 0xFFu;
   switch (table->shiftClass) {

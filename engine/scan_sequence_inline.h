@@ -18,6 +18,7 @@
 namespace kelvo {
 
 namespace scan_detail {
+
 // The code of a well-formed but invalid sequence: no mapping table used with
 // the EUC classes maps it, so the bytes decode to U+FFFD and are consumed.
 inline constexpr uint16_t kInvalidMarker = 0x00FF;
@@ -75,8 +76,8 @@ inline int ScanMultiRange(const ShiftTable* table, const uint8_t* in, int32_t n,
 
 }  // namespace scan_detail
 
-[[gnu::always_inline]] inline int ScanSequenceInline(const ShiftTable* table, const uint8_t* in, uint16_t* code, int32_t inLength,
-                              int32_t* consumed) {
+[[gnu::always_inline]] inline int ScanSequenceInline(const ShiftTable* table, const uint8_t* in, uint16_t* code,
+                                                    int32_t inLength, int32_t* consumed) {
   using namespace scan_detail;
   const int32_t n = inLength;
   if (n < 1) return 0;

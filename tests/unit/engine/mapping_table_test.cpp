@@ -188,7 +188,8 @@ TEST(MappingTableDirectForm, AgreesWithItemListForEveryCode) {
     for (int row = 0; row < 50; ++row) {
       const uint16_t base = static_cast<uint16_t>(0x8140 + row * 0x100);
       items.push_back({1, base, static_cast<uint16_t>(base + 0xBC), static_cast<uint16_t>(map.size())});
-      for (int k = 0; k <= 0xBC; ++k) map.push_back(k % 7 == 3 ? 0xFFFD : static_cast<uint16_t>(0x4E00 + row * 200 + k));
+      for (int k = 0; k <= 0xBC; ++k)
+        map.push_back(k % 7 == 3 ? 0xFFFD : static_cast<uint16_t>(0x4E00 + row * 200 + k));
       items.push_back({2, static_cast<uint16_t>(base + 3), 0, static_cast<uint16_t>(0xE000 + row)});
     }
     tables.push_back(MakeTable(items, map));
