@@ -1,6 +1,7 @@
 // "x-u-escaped" decoder and encoder.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "converters/unicode/escaped_unicode_decoder.h"

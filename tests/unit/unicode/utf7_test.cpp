@@ -1,6 +1,7 @@
 // UTF-7 and IMAP modified UTF-7, both directions.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "converters/unicode/utf7_decoder.h"
