@@ -205,6 +205,38 @@ TEST(DecodeWithTables, ControlBytesAndNoTables) {
   EXPECT_EQ(o.out, u"\u0005\uFFFD\u00A0\uFFFD\uFFFD");
 }
 
+TEST(DecodeWithTables, PlaneByteWithoutAPair) {
+  // x-euc-tw shape: 0x8E is claimed only by the plane pairs. A plane byte no
+  // pair reads (0xA1, plane 1's four-byte form) gives the invalid marker:
+  // its two bytes become one U+FFFD and the rest decodes as plane 1.
+  auto h = NewDecodeHelper();
+  auto ascii = MakeTable({{0, 0x0000, 0x007F, 0x0000}});
+  auto plane1 = MakeTable({{0, 0x2421, 0x2421, 0xFF10}});
+  auto plane2 = MakeTable({{0, 0x2121, 0x2121, 0x4E42}});
+  auto plane3 = MakeTable({{0, 0x2121, 0x2121, 0x4E28}});
+  const ShiftTable one = Plain(ONE_BYTE), euc = Plain(EUC_TWO_BYTE), p2 = Plain(EUC_TW_PLANE_2),
+                   p3 = Plain(EUC_TW_PLANE_3);
+  const ByteRange ranges[4] = {{0x00, 0x7E}, {0xA1, 0xFE}, {0x8E, 0x8E}, {0x8E, 0x8E}};
+  const ShiftTable* shifts[4] = {&one, &euc, &p2, &p3};
+  const MappingTable* maps[4] = {&ascii->table, &plane1->table, &plane2->table, &plane3->table};
+  const DecodeCase cases[] = {
+      {"plane 2", S({0x8E, 0xA2, 0xA1, 0xA1}), 8, STATUS_OK, 4, u"\u4E42"},
+      {"plane 3 after plane 2 fails to map", S({0x8E, 0xA3, 0xA1, 0xA1}), 8, STATUS_OK, 4, u"\u4E28"},
+      {"plane 1 four-byte form", S({0x8E, 0xA1, 0xA4, 0xA1}), 8, STATUS_OK, 4, u"\uFFFD\uFF10"},
+      {"cut plane sequence held", S({0x41, 0x8E, 0xA2, 0xA1}), 8, STATUS_MORE_INPUT, 1, u"A"},
+      {"unmapped plane character, all bytes", S({0x8E, 0xA2, 0xA1, 0xA2, 0x41}), 8, STATUS_OK, 5, u"\uFFFDA"},
+      // 0x41 in the sequence: only 0x8E is dropped, then 0xA2 0x41 is an EUC
+      // pair with a low trail (0xA2 dropped), then "A", then 0xA1 is held.
+      {"plane marker with a low byte", S({0x8E, 0xA2, 0x41, 0xA1}), 8, STATUS_MORE_INPUT, 3, u"\uFFFD\uFFFDA"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = DecodeMultiOnce(h.get(), c.in, c.room, 4, ranges, shifts, maps);
+    EXPECT_EQ(o.status, c.status) << c.name;
+    EXPECT_EQ(o.consumed, c.consumed) << c.name;
+    EXPECT_EQ(o.out, c.out) << c.name;
+  }
+}
+
 TEST(DecodeWithTables, PairOrderAndOverlap) {
   auto h = NewDecodeHelper();
   // Two two-byte pairs over the same range: the first that maps decides;
