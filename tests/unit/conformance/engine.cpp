@@ -281,6 +281,8 @@ DecodeOutcome Decode(UnicodeDecoder& dec, const Bytes& in, const Plan& plan, Fin
           if (destLen != 0) return fail("wrote with no room" + at), o;
           if (r != STATUS_OK && r != STATUS_MORE_INPUT && r != STATUS_MORE_OUTPUT)
             return fail("unexpected status with no room" + at), o;
+          if (r != STATUS_MORE_OUTPUT && s != len)
+            return fail("left " + Num(static_cast<int64_t>(len - s)) + " bytes unconsumed" + at), o;
           continue;
         }
         o.end = r;
