@@ -58,8 +58,11 @@ const std::u16string& CorpusUtf16(const std::string& name) {
   auto it = cache.find(name);
   if (it != cache.end()) return it->second;
   IcuRunner icu("UTF-8");
-  std::u16string units;
-  if (!icu.Decode(CorpusUtf8(name), units)) Die("corpus " + name + " is not UTF-8");
+  const std::string& bytes = CorpusUtf8(name);
+  std::u16string units(DecodeRoom(bytes.size()), u'\0');
+  const size_t n = icu.Decode(bytes, units.data(), units.size());
+  if (n == kFailed) Die("corpus " + name + " is not UTF-8");
+  units.resize(n);
   return cache.emplace(name, std::move(units)).first->second;
 }
 
@@ -94,31 +97,23 @@ QvPtr<UnicodeEncoder> KelvoEncoder(const std::string& charset) {
   return QvCreateInstance<UnicodeEncoder>(contract.c_str());
 }
 
-bool KelvoDecode(UnicodeDecoder& dec, const std::string& in, std::u16string& out) {
+size_t KelvoDecode(UnicodeDecoder& dec, const std::string& in, Unichar* out, size_t room) {
   dec.Reset();
-  int32_t max = 0;
-  dec.GetMaxLength(in.data(), static_cast<int32_t>(in.size()), &max);
-  if (out.size() < static_cast<size_t>(max)) out.resize(static_cast<size_t>(max));
   int32_t srcLen = static_cast<int32_t>(in.size());
-  int32_t destLen = static_cast<int32_t>(out.size());
-  const Result r = dec.Convert(in.data(), &srcLen, out.data(), &destLen);
-  out.resize(static_cast<size_t>(destLen));
-  return r == STATUS_OK;
+  int32_t destLen = static_cast<int32_t>(room);
+  const Result r = dec.Convert(in.data(), &srcLen, out, &destLen);
+  return r == STATUS_OK ? static_cast<size_t>(destLen) : kFailed;
 }
 
-bool KelvoEncode(UnicodeEncoder& enc, const std::u16string& in, std::string& out) {
+size_t KelvoEncode(UnicodeEncoder& enc, const std::u16string& in, char* out, size_t room) {
   enc.Reset();
-  int32_t max = 0;
-  enc.GetMaxLength(in.data(), static_cast<int32_t>(in.size()), &max);
-  if (out.size() < static_cast<size_t>(max) + 16) out.resize(static_cast<size_t>(max) + 16);
   int32_t srcLen = static_cast<int32_t>(in.size());
-  int32_t destLen = static_cast<int32_t>(out.size());
-  Result r = enc.Convert(in.data(), &srcLen, out.data(), &destLen);
-  if (r != STATUS_OK) return false;
-  int32_t finLen = static_cast<int32_t>(out.size()) - destLen;
-  r = enc.Finish(out.data() + destLen, &finLen);
-  out.resize(static_cast<size_t>(destLen + finLen));
-  return r == STATUS_OK;
+  int32_t destLen = static_cast<int32_t>(room);
+  Result r = enc.Convert(in.data(), &srcLen, out, &destLen);
+  if (r != STATUS_OK) return kFailed;
+  int32_t finLen = static_cast<int32_t>(room) - destLen;
+  r = enc.Finish(out + destLen, &finLen);
+  return r == STATUS_OK ? static_cast<size_t>(destLen + finLen) : kFailed;
 }
 
 IcuRunner::IcuRunner(const std::string& charset) {
@@ -131,26 +126,22 @@ IcuRunner::~IcuRunner() {
   if (conv_) ucnv_close(conv_);
 }
 
-bool IcuRunner::Decode(const std::string& in, std::u16string& out) {
+size_t IcuRunner::Decode(const std::string& in, Unichar* out, size_t room) {
   ucnv_resetToUnicode(conv_);
-  if (out.size() < in.size() * 2 + 16) out.resize(in.size() * 2 + 16);
   const char* s = in.data();
-  UChar* d = out.data();
+  UChar* d = out;
   UErrorCode err = U_ZERO_ERROR;
-  ucnv_toUnicode(conv_, &d, out.data() + out.size(), &s, in.data() + in.size(), nullptr, true, &err);
-  out.resize(static_cast<size_t>(d - out.data()));
-  return U_SUCCESS(err);
+  ucnv_toUnicode(conv_, &d, out + room, &s, in.data() + in.size(), nullptr, true, &err);
+  return U_SUCCESS(err) ? static_cast<size_t>(d - out) : kFailed;
 }
 
-bool IcuRunner::Encode(const std::u16string& in, std::string& out) {
+size_t IcuRunner::Encode(const std::u16string& in, char* out, size_t room) {
   ucnv_resetFromUnicode(conv_);
-  if (out.size() < in.size() * 4 + 16) out.resize(in.size() * 4 + 16);
   const UChar* s = in.data();
-  char* d = out.data();
+  char* d = out;
   UErrorCode err = U_ZERO_ERROR;
-  ucnv_fromUnicode(conv_, &d, out.data() + out.size(), &s, in.data() + in.size(), nullptr, true, &err);
-  out.resize(static_cast<size_t>(d - out.data()));
-  return U_SUCCESS(err);
+  ucnv_fromUnicode(conv_, &d, out + room, &s, in.data() + in.size(), nullptr, true, &err);
+  return U_SUCCESS(err) ? static_cast<size_t>(d - out) : kFailed;
 }
 
 IconvRunner::IconvRunner(const std::string& charset) {
@@ -164,45 +155,60 @@ IconvRunner::~IconvRunner() {
   if (fromUtf16_ != reinterpret_cast<void*>(-1)) iconv_close(static_cast<iconv_t>(fromUtf16_));
 }
 
-bool IconvRunner::Decode(const std::string& in, std::u16string& out) {
+size_t IconvRunner::Decode(const std::string& in, Unichar* out, size_t room) {
   auto cd = static_cast<iconv_t>(toUtf16_);
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  if (out.size() < in.size() * 2 + 16) out.resize(in.size() * 2 + 16);
   char* s = const_cast<char*>(in.data());
   size_t sLeft = in.size();
-  char* d = reinterpret_cast<char*>(out.data());
-  size_t dLeft = out.size() * 2;
+  char* d = reinterpret_cast<char*>(out);
+  size_t dLeft = room * 2;
   const size_t r = iconv(cd, &s, &sLeft, &d, &dLeft);
-  out.resize(out.size() - dLeft / 2);
-  return r != static_cast<size_t>(-1);
+  return r != static_cast<size_t>(-1) ? room - dLeft / 2 : kFailed;
 }
 
-bool IconvRunner::Encode(const std::u16string& in, std::string& out) {
+size_t IconvRunner::Encode(const std::u16string& in, char* out, size_t room) {
   auto cd = static_cast<iconv_t>(fromUtf16_);
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  if (out.size() < in.size() * 4 + 16) out.resize(in.size() * 4 + 16);
   char* s = reinterpret_cast<char*>(const_cast<char16_t*>(in.data()));
   size_t sLeft = in.size() * 2;
-  char* d = out.data();
-  size_t dLeft = out.size();
+  char* d = out;
+  size_t dLeft = room;
   size_t r = iconv(cd, &s, &sLeft, &d, &dLeft);
   if (r != static_cast<size_t>(-1)) r = iconv(cd, nullptr, nullptr, &d, &dLeft);
-  out.resize(out.size() - dLeft);
-  return r != static_cast<size_t>(-1);
+  return r != static_cast<size_t>(-1) ? room - dLeft : kFailed;
 }
 
 namespace {
 
-// Runs `step` over the text; the body checks its first result against ICU's.
+// Times `step` (one whole-text conversion returning its output size) and
+// reports the charset's bytes per second.
 template <class Step>
 void RunRows(benchmark::State& state, size_t bytes, Step step) {
   for (auto _ : state) {
-    if (!step()) {
+    const size_t n = step();
+    if (n == kFailed) {
       state.SkipWithError("conversion failed");
       return;
     }
+    benchmark::DoNotOptimize(n);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+
+// What ICU makes of the charset's bytes: the expected decode output and
+// the input of every encode row (so every unit is representable).
+const std::u16string& IcuUnits(const CharsetBench& b, const std::string& corpus) {
+  static std::map<std::pair<std::string, std::string>, std::u16string> cache;
+  const auto key = std::make_pair(corpus, b.icuName);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  const std::string& bytes = CorpusIn(corpus, b.icuName);
+  std::u16string units(DecodeRoom(bytes.size()), u'\0');
+  IcuRunner icu(b.icuName);
+  const size_t n = icu.Decode(bytes, units.data(), units.size());
+  if (n == kFailed) Die("ICU cannot decode its own " + b.icuName);
+  units.resize(n);
+  return cache.emplace(key, std::move(units)).first->second;
 }
 
 void RegisterDecodeRows(const CharsetBench& b, const std::string& corpus) {
@@ -211,88 +217,60 @@ void RegisterDecodeRows(const CharsetBench& b, const std::string& corpus) {
     const std::string& in = CorpusIn(corpus, b.icuName);
     QvPtr<UnicodeDecoder> dec = KelvoDecoder(b.kelvoName);
     if (!dec) return state.SkipWithError("kelvo has no such decoder");
-    std::u16string out, expected;
+    std::u16string out(DecodeRoom(in.size()), u'\0');
     if (b.checkAgainstIcu) {
-      IcuRunner icu(b.icuName);
-      icu.Decode(in, expected);
-      if (!KelvoDecode(*dec, in, out) || out != expected) return state.SkipWithError("differs from ICU");
+      const size_t n = KelvoDecode(*dec, in, out.data(), out.size());
+      if (n == kFailed || out.compare(0, n, IcuUnits(b, corpus)) != 0)
+        return state.SkipWithError("differs from ICU");
     }
-    RunRows(state, in.size(), [&] {
-      const bool ok = KelvoDecode(*dec, in, out);
-      benchmark::DoNotOptimize(out.data());
-      return ok;
-    });
+    RunRows(state, in.size(), [&] { return KelvoDecode(*dec, in, out.data(), out.size()); });
   });
   benchmark::RegisterBenchmark((base + "icu").c_str(), [b, corpus](benchmark::State& state) {
     const std::string& in = CorpusIn(corpus, b.icuName);
     IcuRunner icu(b.icuName);
-    std::u16string out;
-    RunRows(state, in.size(), [&] {
-      const bool ok = icu.Decode(in, out);
-      benchmark::DoNotOptimize(out.data());
-      return ok;
-    });
+    std::u16string out(DecodeRoom(in.size()), u'\0');
+    RunRows(state, in.size(), [&] { return icu.Decode(in, out.data(), out.size()); });
   });
   if (!b.iconvName.empty()) {
     benchmark::RegisterBenchmark((base + "iconv").c_str(), [b, corpus](benchmark::State& state) {
       const std::string& in = CorpusIn(corpus, b.icuName);
       IconvRunner iconv(b.iconvName);
       if (!iconv.ok()) return state.SkipWithError("iconv has no such charset");
-      std::u16string out;
-      RunRows(state, in.size(), [&] {
-        const bool ok = iconv.Decode(in, out);
-        benchmark::DoNotOptimize(out.data());
-        return ok;
-      });
+      std::u16string out(DecodeRoom(in.size()), u'\0');
+      RunRows(state, in.size(), [&] { return iconv.Decode(in, out.data(), out.size()); });
     });
   }
 }
 
 void RegisterEncodeRows(const CharsetBench& b, const std::string& corpus) {
   const std::string base = "encode/" + b.label + "/" + corpus + "/";
-  // The units are the charset's bytes decoded by ICU, so every one of them
-  // is representable.
-  auto units = [](const CharsetBench& b, const std::string& corpus) {
-    std::u16string u;
-    IcuRunner icu(b.icuName);
-    icu.Decode(CorpusIn(corpus, b.icuName), u);
-    return u;
-  };
-  benchmark::RegisterBenchmark((base + "kelvo").c_str(), [b, corpus, units](benchmark::State& state) {
-    const std::u16string in = units(b, corpus);
+  benchmark::RegisterBenchmark((base + "kelvo").c_str(), [b, corpus](benchmark::State& state) {
+    const std::u16string& in = IcuUnits(b, corpus);
     const std::string& bytes = CorpusIn(corpus, b.icuName);
     QvPtr<UnicodeEncoder> enc = KelvoEncoder(b.kelvoName);
     if (!enc) return state.SkipWithError("kelvo has no such encoder");
-    std::string out;
-    if (b.checkAgainstIcu && (!KelvoEncode(*enc, in, out) || out != bytes))
-      return state.SkipWithError("differs from ICU");
-    RunRows(state, bytes.size(), [&] {
-      const bool ok = KelvoEncode(*enc, in, out);
-      benchmark::DoNotOptimize(out.data());
-      return ok;
-    });
+    std::string out(EncodeRoom(in.size()), '\0');
+    if (b.checkAgainstIcu) {
+      const size_t n = KelvoEncode(*enc, in, out.data(), out.size());
+      if (n == kFailed || out.compare(0, n, bytes) != 0) return state.SkipWithError("differs from ICU");
+    }
+    RunRows(state, bytes.size(), [&] { return KelvoEncode(*enc, in, out.data(), out.size()); });
   });
-  benchmark::RegisterBenchmark((base + "icu").c_str(), [b, corpus, units](benchmark::State& state) {
-    const std::u16string in = units(b, corpus);
+  benchmark::RegisterBenchmark((base + "icu").c_str(), [b, corpus](benchmark::State& state) {
+    const std::u16string& in = IcuUnits(b, corpus);
     IcuRunner icu(b.icuName);
-    std::string out;
-    RunRows(state, CorpusIn(corpus, b.icuName).size(), [&] {
-      const bool ok = icu.Encode(in, out);
-      benchmark::DoNotOptimize(out.data());
-      return ok;
-    });
+    std::string out(EncodeRoom(in.size()), '\0');
+    RunRows(state, CorpusIn(corpus, b.icuName).size(),
+            [&] { return icu.Encode(in, out.data(), out.size()); });
   });
   if (!b.iconvName.empty()) {
-    benchmark::RegisterBenchmark((base + "iconv").c_str(), [b, corpus, units](benchmark::State& state) {
-      const std::u16string in = units(b, corpus);
+    benchmark::RegisterBenchmark((base + "iconv").c_str(), [b, corpus](benchmark::State& state) {
+      const std::u16string& in = IcuUnits(b, corpus);
       IconvRunner iconv(b.iconvName);
       if (!iconv.ok()) return state.SkipWithError("iconv has no such charset");
-      std::string out;
-      RunRows(state, CorpusIn(corpus, b.icuName).size(), [&] {
-        const bool ok = iconv.Encode(in, out);
-        benchmark::DoNotOptimize(out.data());
-        return ok;
-      });
+      std::string out(EncodeRoom(in.size()), '\0');
+      RunRows(state, CorpusIn(corpus, b.icuName).size(),
+              [&] { return iconv.Encode(in, out.data(), out.size()); });
     });
   }
 }

@@ -35,10 +35,16 @@ const std::string& CorpusIn(const std::string& name, const std::string& icuChars
 QvPtr<UnicodeDecoder> KelvoDecoder(const std::string& charset);
 QvPtr<UnicodeEncoder> KelvoEncoder(const std::string& charset);
 
-// One whole-text call of a kelvo converter after Reset; false on any
-// status other than success. The buffers are reused across calls.
-bool KelvoDecode(UnicodeDecoder& dec, const std::string& in, std::u16string& out);
-bool KelvoEncode(UnicodeEncoder& enc, const std::u16string& in, std::string& out);
+// Every runner converts one whole text per call into a buffer the caller
+// keeps (sized once, so the timed loop allocates and clears nothing) and
+// returns the number of units or bytes written, or kFailed.
+inline constexpr size_t kFailed = static_cast<size_t>(-1);
+inline size_t DecodeRoom(size_t bytes) { return bytes * 2 + 16; }
+inline size_t EncodeRoom(size_t units) { return units * 4 + 16; }
+
+// A kelvo converter after Reset, one Convert (and Finish).
+size_t KelvoDecode(UnicodeDecoder& dec, const std::string& in, Unichar* out, size_t room);
+size_t KelvoEncode(UnicodeEncoder& enc, const std::u16string& in, char* out, size_t room);
 
 // ICU's ucnv converter for one charset, opened once and reset per text.
 class IcuRunner {
@@ -48,8 +54,8 @@ class IcuRunner {
   IcuRunner(const IcuRunner&) = delete;
   IcuRunner& operator=(const IcuRunner&) = delete;
   bool ok() const { return conv_ != nullptr; }
-  bool Decode(const std::string& in, std::u16string& out);
-  bool Encode(const std::u16string& in, std::string& out);
+  size_t Decode(const std::string& in, Unichar* out, size_t room);
+  size_t Encode(const std::u16string& in, char* out, size_t room);
 
  private:
   UConverter* conv_ = nullptr;
@@ -63,8 +69,8 @@ class IconvRunner {
   IconvRunner(const IconvRunner&) = delete;
   IconvRunner& operator=(const IconvRunner&) = delete;
   bool ok() const { return ok_; }
-  bool Decode(const std::string& in, std::u16string& out);
-  bool Encode(const std::u16string& in, std::string& out);
+  size_t Decode(const std::string& in, Unichar* out, size_t room);
+  size_t Encode(const std::u16string& in, char* out, size_t room);
 
  private:
   void* toUtf16_;

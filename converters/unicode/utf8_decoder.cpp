@@ -1,5 +1,6 @@
 #include "converters/unicode/utf8_decoder.h"
 
+#include <bit>
 #include <cstring>
 
 #include "converters/base/component_constructor.h"
@@ -44,6 +45,92 @@ inline size_t CopyAscii(const uint8_t* s, size_t n, Unichar* d) {
   return i;
 }
 
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// The bulk of the text, while at least 16 bytes and 16 units of room are
+// left: an ASCII byte starts a block copy of 16 (or 8) bytes, and the units
+// past the end of the ASCII run are scratch inside the destination that the
+// following characters overwrite; nothing beyond the room is touched.
+// Stops where DecodeWellFormed's careful loop must look.
+inline bool DecodeBulk(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef, Unichar* dend) {
+  const uint8_t* s = sRef;
+  Unichar* d = dRef;
+  bool multi = false;
+  while (end - s >= 16 && dend - d >= 16) {
+    const uint8_t b = *s;
+    if (b < 0x80) {
+#if defined(__SSE2__)
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+      const __m128i zero = _mm_setzero_si128();
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, zero));
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(v));
+      const size_t n = mask ? static_cast<size_t>(__builtin_ctz(mask)) : 16;
+#else
+      const uint64_t high = Load64(s) & 0x8080808080808080ull;
+      for (int k = 0; k < 8; ++k) d[k] = s[k];
+      const size_t n = high ? static_cast<size_t>(__builtin_ctzll(high) >> 3) : 8;
+#endif
+      s += n;
+      d += n;
+      continue;
+    }
+    if ((b & 0xE0) == 0xC0) {
+      // Runs of 2-byte forms (Cyrillic, Greek, Hebrew, Arabic words): four
+      // at a time when the next 8 bytes are four leads of 0xC2-0xDF each
+      // followed by a continuation byte.
+      const uint64_t w = Load64(s);
+      if ((w & 0xC0E0C0E0C0E0C0E0ull) == 0x80C080C080C080C0ull &&
+          (((w & 0x001E001E001E001Eull) + 0x7FFF7FFF7FFF7FFFull) & 0x8000800080008000ull) ==
+              0x8000800080008000ull) {
+        const uint64_t units = ((w & 0x001F001F001F001Full) << 6) | ((w >> 8) & 0x003F003F003F003Full);
+        if constexpr (std::endian::native == std::endian::little) {
+          std::memcpy(d, &units, 8);
+        } else {
+          for (int k = 0; k < 4; ++k) d[k] = static_cast<Unichar>(units >> (16 * k));
+        }
+        d += 4;
+        s += 8;
+        multi = true;
+        continue;
+      }
+      if (b < 0xC2 || !IsContinuation(s[1])) break;
+      *d++ = static_cast<Unichar>((uint32_t(b & 0x1F) << 6) | (s[1] & 0x3F));
+      s += 2;
+      multi = true;
+      continue;
+    }
+    if ((b & 0xF0) == 0xE0) {
+      if (!IsContinuation(s[1]) || !IsContinuation(s[2])) break;
+      const uint32_t v = (uint32_t(b & 0x0F) << 12) | (uint32_t(s[1] & 0x3F) << 6) | (s[2] & 0x3F);
+      if (v < 0x800) break;
+      // U+FEFF is dropped: its unit is written and not counted.
+      *d = static_cast<Unichar>(v);
+      d += v != 0xFEFF;
+      s += 3;
+      multi = true;
+      continue;
+    }
+    if (b > 0xF4 || b < 0xF0) break;
+    if (!IsContinuation(s[1]) || !IsContinuation(s[2]) || !IsContinuation(s[3])) break;
+    const uint32_t v = (uint32_t(b & 0x07) << 18) | (uint32_t(s[1] & 0x3F) << 12) |
+                       (uint32_t(s[2] & 0x3F) << 6) | (s[3] & 0x3F);
+    if (v < 0x10000 || v >= 0x110000) break;
+    d[0] = static_cast<Unichar>(0xD800 | ((v - 0x10000) >> 10));
+    d[1] = static_cast<Unichar>(0xDC00 | (v & 0x3FF));
+    d += 2;
+    s += 4;
+    multi = true;
+  }
+  sRef = s;
+  dRef = d;
+  return multi;
+}
+
 // Decodes whole, well-formed characters between characters: ASCII runs,
 // 2-byte forms, 3-byte forms (surrogate code points included, U+FEFF
 // dropped) and 4-byte forms of supplementary characters. It stops at the
@@ -53,9 +140,9 @@ inline size_t CopyAscii(const uint8_t* s, size_t n, Unichar* d) {
 // Returns true when it decoded at least one multi-byte character.
 inline bool DecodeWellFormed(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef,
                              Unichar* dend) {
+  bool multi = DecodeBulk(sRef, end, dRef, dend);
   const uint8_t* s = sRef;
   Unichar* d = dRef;
-  bool multi = false;
   while (s < end && d < dend) {
     const uint8_t b = *s;
     if (b < 0x80) {

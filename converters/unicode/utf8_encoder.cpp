@@ -58,6 +58,135 @@ inline size_t CopyAscii(const Unichar* s, size_t n, uint8_t* d) {
   return i;
 }
 
+#if defined(__SSE2__)
+inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
+  return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+// Encodes the 8 units of v at d, all lanes at once; `high` and `low` mark
+// the surrogate lanes, and every low lane follows a high lane (lane 7 may
+// be a high surrogate whose pair starts the next block: it is left out).
+// Each lane's bytes go out with one 4-byte store at the lane's offset, so
+// up to 3 bytes of scratch may follow the bytes reported. Returns the bytes
+// written; *units is 8, or 7 when lane 7 was left out.
+inline size_t Encode8(__m128i v, __m128i high, __m128i low, bool lastIsHigh, uint8_t* d,
+                      size_t* units) {
+  const __m128i vb = _mm_xor_si128(v, _mm_set1_epi16(static_cast<short>(0x8000)));  // unsigned compares
+  const __m128i m2 = _mm_cmpgt_epi16(vb, _mm_set1_epi16(static_cast<short>(0x007F ^ 0x8000)));
+  const __m128i m3 = _mm_cmpgt_epi16(vb, _mm_set1_epi16(static_cast<short>(0x07FF ^ 0x8000)));
+  const __m128i low6 = _mm_set1_epi16(0x3F);
+  const __m128i cont = _mm_set1_epi16(0x80);
+  const __m128i lead2 = _mm_or_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0xC0));
+  const __m128i lead3 = _mm_or_si128(_mm_srli_epi16(v, 12), _mm_set1_epi16(0xE0));
+  const __m128i last = _mm_or_si128(_mm_and_si128(v, low6), cont);
+  const __m128i middle = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 6), low6), cont);
+  // Forms of 1 to 3 bytes: first byte the unit, the 2-byte or the 3-byte
+  // lead; second byte the last or the middle continuation; third the last.
+  const __m128i b0 = Select(m3, lead3, Select(m2, lead2, v));
+  const __m128i b1 = Select(m3, middle, last);
+  __m128i first2 = _mm_or_si128(b0, _mm_slli_epi16(b1, 8));
+  __m128i second2 = last;
+  // Pairs, in the high lane: the top 11 bits of the code point are the
+  // high surrogate's 10 bits plus 0x40; the low surrogate is the next lane.
+  const __m128i top = _mm_add_epi16(_mm_and_si128(v, _mm_set1_epi16(0x3FF)), _mm_set1_epi16(0x40));
+  const __m128i next = _mm_srli_si128(v, 2);
+  const __m128i p0 = _mm_or_si128(_mm_srli_epi16(top, 8), _mm_set1_epi16(0xF0));
+  const __m128i p1 = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(top, 2), low6), cont);
+  const __m128i p2 = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(top, _mm_set1_epi16(3)), 4),
+                                               _mm_and_si128(_mm_srli_epi16(next, 6), _mm_set1_epi16(0x0F))),
+                                  cont);
+  const __m128i p3 = _mm_or_si128(_mm_and_si128(next, low6), cont);
+  first2 = Select(high, _mm_or_si128(p0, _mm_slli_epi16(p1, 8)), first2);
+  second2 = Select(high, _mm_or_si128(p2, _mm_slli_epi16(p3, 8)), second2);
+  alignas(16) uint32_t words[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(words), _mm_unpacklo_epi16(first2, second2));
+  _mm_store_si128(reinterpret_cast<__m128i*>(words + 4), _mm_unpackhi_epi16(first2, second2));
+  // Lengths: 1 to 3 for other units, 4 for a high lane, 0 for a low lane;
+  // their running sums are the lanes' end offsets.
+  __m128i len = _mm_sub_epi16(_mm_sub_epi16(_mm_set1_epi16(1), m2), m3);
+  len = _mm_sub_epi16(len, high);
+  len = _mm_add_epi16(len, _mm_add_epi16(low, _mm_add_epi16(low, low)));
+  __m128i ends = _mm_add_epi16(len, _mm_slli_si128(len, 2));
+  ends = _mm_add_epi16(ends, _mm_slli_si128(ends, 4));
+  ends = _mm_add_epi16(ends, _mm_slli_si128(ends, 8));
+  alignas(16) uint16_t end[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(end), ends);
+  std::memcpy(d, &words[0], 4);
+  for (int i = 1; i < 8; ++i) std::memcpy(d + end[i - 1], &words[i], 4);
+  *units = lastIsHigh ? 7 : 8;
+  return lastIsHigh ? end[6] : end[7];
+}
+#endif
+
+// The bulk of the text: a window of units for which the room suffices even
+// with every unit taking 3 bytes and one scratch byte after them, handled
+// 8 units at a time (ASCII blocks packed, other blocks without surrogates
+// in all lanes at once, blocks with surrogates unit by unit). Leaves lone
+// surrogates and pairs that cross the window to the careful loop.
+inline void EncodeBulk(const Unichar*& sRef, const Unichar* end, uint8_t*& dRef, uint8_t* dend) {
+  const Unichar* s = sRef;
+  uint8_t* d = dRef;
+  for (;;) {
+    const size_t avail = static_cast<size_t>(end - s);
+    const size_t room = static_cast<size_t>(dend - d);
+    size_t window = room > 0 ? (room - 1) / 3 : 0;
+    if (window > avail) window = avail;
+    if (window < 16) break;
+    const Unichar* const stop = s + window;
+    while (stop - s >= 8) {
+#if defined(__SSE2__)
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                            _mm_setzero_si128())) == 0xFFFF) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
+        s += 8;
+        d += 8;
+        continue;
+      }
+      const __m128i surrogateBits = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFC00)));
+      const __m128i high = _mm_cmpeq_epi16(surrogateBits, _mm_set1_epi16(static_cast<short>(0xD800)));
+      const __m128i low = _mm_cmpeq_epi16(surrogateBits, _mm_set1_epi16(static_cast<short>(0xDC00)));
+      const unsigned highMask = static_cast<unsigned>(_mm_movemask_epi8(high));
+      const unsigned lowMask = static_cast<unsigned>(_mm_movemask_epi8(low));
+      // Well formed: every low lane right after a high lane (a high lane 7
+      // is left for the next block).
+      if (((highMask & 0x3FFF) << 2) == lowMask) {
+        size_t units;
+        d += Encode8(v, high, low, (highMask & 0xC000) != 0, d, &units);
+        s += units;
+        continue;
+      }
+#endif
+      // A block with surrogates (emoji and other supplementary text):
+      // unit by unit, branching on the length, which such text repeats.
+      const Unichar* const blockEnd = s + 8;
+      while (s < blockEnd) {
+        const uint32_t u = *s;
+        if (u < 0x80) {
+          *d++ = static_cast<uint8_t>(u);
+          ++s;
+        } else if (u < 0x800) {
+          d[0] = static_cast<uint8_t>(0xC0 | (u >> 6));
+          d[1] = static_cast<uint8_t>(0x80 | (u & 0x3F));
+          d += 2;
+          ++s;
+        } else if ((u & 0xF800) != 0xD800) {
+          d = Put3(d, u);
+          ++s;
+        } else {
+          if (u >= 0xDC00 || stop - s < 2 || !IsLowSurrogate(s[1])) goto done;
+          d = PutPair(d, static_cast<Unichar>(u), s[1]);
+          s += 2;
+        }
+      }
+    }
+    if (s != stop) break;
+  }
+done:
+  sRef = s;
+  dRef = d;
+}
+
 // Encodes units while the room is known to suffice without testing it per
 // unit: a window of room / 3 units always fits, since no unit takes more
 // than 3 bytes and a pair takes 4 for two units. A high surrogate whose
@@ -65,6 +194,7 @@ inline size_t CopyAscii(const Unichar* s, size_t n, uint8_t* d) {
 // unit-by-unit path.
 inline void EncodeWithRoom(const Unichar*& sRef, const Unichar* end, uint8_t*& dRef,
                            uint8_t* dend) {
+  EncodeBulk(sRef, end, dRef, dend);
   const Unichar* s = sRef;
   uint8_t* d = dRef;
   for (;;) {
