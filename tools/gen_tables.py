@@ -47,8 +47,10 @@ def identifier(name):
 # Item lists
 
 
-def choose_items(mapping):
-    """[(format, c0, c1, c2-or-map-values)] for {code: result}."""
+def choose_items(mapping, indexed_spans=None):
+    """[(format, c0, c1, c2-or-map-values)] for {code: result}. With
+    indexed_spans ([(lo, hi)], from a list's `indexed:` header) format-1
+    ranges stay inside those spans and other leftover codes are singles."""
     keys = sorted(mapping)
     runs = []
     i = 0
@@ -69,11 +71,19 @@ def choose_items(mapping):
     rest = [k for k in keys if k not in in_run]
     # Group the rest; a range may span format-0 stretches (their slots hold
     # their real results, so fill and lookup agree) and short holes.
+    def span_of(code):
+        if indexed_spans is None:
+            return 0
+        for n, (lo, hi) in enumerate(indexed_spans):
+            if lo <= code <= hi:
+                return n
+        return None
+
     groups = []
     for k in rest:
-        if groups:
-            prev = groups[-1][-1]
-            holes = sum(1 for c in range(prev + 1, k) if c not in in_run)
+        span = span_of(k)
+        if groups and span is not None and span_of(groups[-1][-1]) == span:
+            holes = sum(1 for c in range(groups[-1][-1] + 1, k) if c not in in_run)
             if holes <= GAP_MAX:
                 groups[-1].append(k)
                 continue
@@ -157,10 +167,10 @@ def direct_form(result):
     return index, pages
 
 
-def compile_table(mapping, what):
+def compile_table(mapping, what, indexed_spans=None):
     if any(v == NONE for v in mapping.values()):
         raise ValueError("%s maps a code to U+FFFD" % what)
-    words = item_words(choose_items(mapping))
+    words = item_words(choose_items(mapping, indexed_spans))
     result = lookup_all(words)
     for code in range(65536):
         if result[code] != mapping.get(code, NONE):
@@ -221,7 +231,11 @@ def generate_list(lst, rel_source, out):
             mapping, symbol, label = lst.encoding(), "k%sEncoding" % ident, "%s encoding" % name
         else:
             mapping, symbol, label = lst.decoding(), "k%sTable" % ident, name
-        words, index, pages = compile_table(mapping, label)
+        spans = None
+        if kind in ("decoding", "table") and lst.get("indexed"):
+            spans = [tuple(int(x, 16) for x in part.strip().split("-"))
+                     for part in lst.get("indexed").split(",")]
+        words, index, pages = compile_table(mapping, label, spans)
         local = "k" + kind.capitalize() if is_charset else "kTable"
         body, definition = table_code(symbol, local, words, index, pages, label)
         parts.append(body)

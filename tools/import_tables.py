@@ -146,6 +146,8 @@ def build_list(recipe):
     header = [("charset" if "charset" in recipe else "table", recipe.get("charset") or recipe["table"])]
     if "tables" in recipe:
         header.append(("tables", recipe["tables"]))
+    if "indexed" in recipe:
+        header.append(("indexed", recipe["indexed"]))
     for line in recipe["origin"]:
         header.append(("origin", line))
     header.append(("peer", recipe["peer"]))

@@ -578,6 +578,9 @@ RECIPES = [
             "(Debian package locales), the punctuation of 0x80-0x9B from ICU windows-1252"],
         "peer": "list (no installed converter has GEOSTD8; glibc GEORGIAN-PS is the nearest "
                 "relative, the test compares with this list)",
+        # The decoding table's map array ends with the entry of 0x9B: one
+        # indexed range for the punctuation, everything else offsets or singles.
+        "indexed": "0x80-0x9B",
         "ops": [
             ("decode-only", [b for b in range(0xE6, 0x100) if b != 0xFD],
              "Latin-1 bytes the standard keeps for decoding only"),

@@ -102,6 +102,25 @@ TEST(GeneratedTables, DefinedItemStructures) {
   }
 }
 
+// GEOSTD8's decoding map array holds just the punctuation 0x80-0x9B: its
+// one indexed range ends at 0x9B, every other cell is an offset or a single.
+TEST(GeneratedTables, Geostd8MapArrayEndsWithTheEntryOf0x9B) {
+  const uint16_t* w = kGeostd8Decoding.words;
+  int indexed = 0;
+  for (uint32_t i = 0; i < w[kMapItemCount]; ++i) {
+    if (((w[4 + i / 4] >> (4 * (i % 4))) & 0xF) != 1) continue;
+    ++indexed;
+    EXPECT_EQ(w[w[kMapCellOffset] + 3 * i], 0x80);
+    EXPECT_EQ(w[w[kMapCellOffset] + 3 * i + 1], 0x9B);
+    EXPECT_EQ(w[w[kMapCellOffset] + 3 * i + 2], 0);
+  }
+  EXPECT_EQ(indexed, 1);
+  // The map array runs to the end of the table: 28 entries, the last 0x9B's.
+  uint16_t last;
+  ASSERT_TRUE(LookupCode(&kGeostd8Decoding, 0x9B, &last));
+  EXPECT_EQ(w[w[kMapMapOffset] + 27], last);
+}
+
 TEST(GeneratedShiftTables, MultiRangeCells) {
   struct Case {
     const ShiftTable* table;
