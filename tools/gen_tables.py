@@ -243,7 +243,9 @@ def generate_list(lst, rel_source, out):
         out.declarations.append((symbol, label))
         out.registry.append((label, symbol))
     base = os.path.splitext(os.path.basename(rel_source))[0]
-    path = "single_byte/%s.cpp" % base if is_charset else "%s.cpp" % base
+    # A charset's tables go to the folder of its family (single_byte unless
+    # the list names another); shared tables sit in tables/ itself.
+    path = "%s/%s.cpp" % (lst.get("directory", "single_byte"), base) if is_charset else "%s.cpp" % base
     text = (GENERATED % rel_source + "#include \"tables/mapping_tables.h\"\n\nnamespace kelvo {\n"
             "namespace {\n\n" + "\n".join(parts) + "\n}  // namespace\n\n" + "".join(defs) +
             "\n}  // namespace kelvo\n")

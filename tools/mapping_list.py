@@ -15,6 +15,7 @@ HEADER_KEYS = (
     "table",       # or: the name of a shared table (e.g. ascii-identity)
     "tables",      # which tables to generate: "decoding encoding" (default), "encoding", "decoding"
     "indexed",     # decoding item structure: the only spans format-1 ranges may cover
+    "directory",   # folder under tables/ for the generated file (default single_byte)
     "origin",      # where the cells come from (package, file or codec, extraction)
     "peer",        # the independent converter the differential test compares with
     "adjusted",    # a cell changed from the origin, with the reason
