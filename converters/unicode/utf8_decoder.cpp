@@ -52,10 +52,9 @@ inline uint64_t Load64(const uint8_t* p) {
 }
 
 // The bulk of the text, while at least 16 bytes and 16 units of room are
-// left: an ASCII byte starts a block copy of 16 (or 8) bytes, and the units
-// past the end of the ASCII run are scratch inside the destination that the
-// following characters overwrite; nothing beyond the room is touched.
-// Stops where DecodeWellFormed's careful loop must look.
+// left: ASCII in blocks of 16 (or 8) bytes, runs of 2-byte forms four at a
+// time, other forms one by one. Nothing is written past the units it
+// reports. Stops where DecodeWellFormed's careful loop must look.
 inline bool DecodeBulk(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef, Unichar* dend) {
   const uint8_t* s = sRef;
   Unichar* d = dRef;
@@ -65,15 +64,20 @@ inline bool DecodeBulk(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef,
     if (b < 0x80) {
 #if defined(__SSE2__)
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-      const __m128i zero = _mm_setzero_si128();
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, zero));
       const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(v));
-      const size_t n = mask ? static_cast<size_t>(__builtin_ctz(mask)) : 16;
+      size_t n = 16;
+      if (mask == 0) {
+        const __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, zero));
+      } else {
+        n = static_cast<size_t>(__builtin_ctz(mask));
+        for (size_t k = 0; k < n; ++k) d[k] = s[k];
+      }
 #else
       const uint64_t high = Load64(s) & 0x8080808080808080ull;
-      for (int k = 0; k < 8; ++k) d[k] = s[k];
       const size_t n = high ? static_cast<size_t>(__builtin_ctzll(high) >> 3) : 8;
+      for (size_t k = 0; k < n; ++k) d[k] = s[k];
 #endif
       s += n;
       d += n;
@@ -108,9 +112,7 @@ inline bool DecodeBulk(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef,
       if (!IsContinuation(s[1]) || !IsContinuation(s[2])) break;
       const uint32_t v = (uint32_t(b & 0x0F) << 12) | (uint32_t(s[1] & 0x3F) << 6) | (s[2] & 0x3F);
       if (v < 0x800) break;
-      // U+FEFF is dropped: its unit is written and not counted.
-      *d = static_cast<Unichar>(v);
-      d += v != 0xFEFF;
+      if (v != 0xFEFF) *d++ = static_cast<Unichar>(v);
       s += 3;
       multi = true;
       continue;

@@ -66,8 +66,8 @@ inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
 // Encodes the 8 units of v at d, all lanes at once; `high` and `low` mark
 // the surrogate lanes, and every low lane follows a high lane (lane 7 may
 // be a high surrogate whose pair starts the next block: it is left out).
-// Each lane's bytes go out with one 4-byte store at the lane's offset, so
-// up to 3 bytes of scratch may follow the bytes reported. Returns the bytes
+// Each lane's bytes go out with one 4-byte store at the lane's offset.
+// Returns the bytes
 // written; *units is 8, or 7 when lane 7 was left out.
 inline size_t Encode8(__m128i v, __m128i high, __m128i low, bool lastIsHigh, uint8_t* d,
                       size_t* units) {
@@ -111,10 +111,19 @@ inline size_t Encode8(__m128i v, __m128i high, __m128i low, bool lastIsHigh, uin
   ends = _mm_add_epi16(ends, _mm_slli_si128(ends, 8));
   alignas(16) uint16_t end[8];
   _mm_store_si128(reinterpret_cast<__m128i*>(end), ends);
+  const size_t total = lastIsHigh ? end[6] : end[7];
+  // The last store (lane 7's, at end[6]) reaches furthest; the up to 4
+  // bytes it and the others leave after the reported ones are the caller's
+  // and are put back, so nothing past the reported length changes. They
+  // lie inside the room: the window keeps 3 bytes per unit plus one.
+  const size_t reach = size_t(end[6]) + 4;
+  uint8_t after[4];
+  std::memcpy(after, d + total, reach - total);
   std::memcpy(d, &words[0], 4);
   for (int i = 1; i < 8; ++i) std::memcpy(d + end[i - 1], &words[i], 4);
+  std::memcpy(d + total, after, reach - total);
   *units = lastIsHigh ? 7 : 8;
-  return lastIsHigh ? end[6] : end[7];
+  return total;
 }
 #endif
 

@@ -58,8 +58,9 @@ CallResult Call(Utf8Decoder& dec, const std::string& bytes, int32_t room) {
   int32_t destLen = room;
   Result res = kPlain ? dec.ConvertPlain(bytes.data(), &srcLen, buf.data(), &destLen)
                       : dec.Convert(bytes.data(), &srcLen, buf.data(), &destLen);
-  for (size_t i = static_cast<size_t>(room); i < buf.size(); ++i)
-    EXPECT_EQ(buf[i], kGuard) << "written past the destination, input " << Hex(bytes);
+  // Nothing changes past the reported length: not in the room, not after it.
+  for (size_t i = static_cast<size_t>(std::max(destLen, 0)); i < buf.size(); ++i)
+    EXPECT_EQ(buf[i], kGuard) << "written past the reported length, input " << Hex(bytes);
   EXPECT_GE(destLen, 0);
   EXPECT_LE(destLen, room);
   return {res, srcLen, std::u16string(buf.begin(), buf.begin() + std::max(destLen, 0))};

@@ -68,8 +68,9 @@ CallResult Call(Utf8Encoder& enc, const std::u16string& units, int32_t room) {
   int32_t destLen = room;
   Result res = kPlain ? enc.ConvertPlain(units.data(), &srcLen, buf.data(), &destLen)
                       : enc.Convert(units.data(), &srcLen, buf.data(), &destLen);
-  for (size_t i = static_cast<size_t>(room); i < buf.size(); ++i)
-    EXPECT_EQ(buf[i], kGuard) << "written past the destination, input " << Hex(units);
+  // Nothing changes past the reported length: not in the room, not after it.
+  for (size_t i = static_cast<size_t>(std::max(destLen, 0)); i < buf.size(); ++i)
+    EXPECT_EQ(buf[i], kGuard) << "written past the reported length, input " << Hex(units);
   EXPECT_GE(destLen, 0);
   EXPECT_LE(destLen, room);
   return {res, srcLen, buf.substr(0, static_cast<size_t>(std::max(destLen, 0))), enc.HeldSurrogate()};
