@@ -154,6 +154,7 @@ TEST_P(EncoderConformance, OneConvertStaysWithinMaxLength) {
 TEST_P(EncoderConformance, RepresentableCharactersEncode) {
   if (quirks() & kSetClaimsMore) GTEST_SKIP() << "the set claims more than the encoder writes";
   const TextSamples& t = TextSamplesOf(charset());
+  if (!t.haveSet) GTEST_SKIP() << "the encoder offers no representable set";
   QvPtr<UnicodeEncoder> enc = EncoderWith(charset(), ON_ERROR_SIGNAL)();
   Findings f;
   EncodeOutcome o = Encode(*enc, t.representableText, Plan{}, f, "representable text");

@@ -69,6 +69,7 @@ TextSamples MakeTextSamples(UnicodeEncoder* encoder, const Charset* line, uint64
     QvPtr<CharRepresentable> rep = QvQuery<CharRepresentable>(encoder);
     haveSet = rep && QV_SUCCEEDED(rep->FillRepresentable(set.data()));
   }
+  t.haveSet = haveSet;
   auto in = [&](uint32_t c) { return (set[c / 32] >> (c % 32)) & 1; };
   std::vector<Unichar> yes, no;
   if (haveSet) {

@@ -15,6 +15,8 @@ struct TextSamples {
   // (a multilingual text when it offers no set). Never U+FEFF, which the
   // Unicode decoders drop.
   std::vector<Unichar> representable;
+  // Whether the encoder offers a representable set (CharRepresentable).
+  bool haveSet = false;
   // Characters outside the representable set (none when it has no set).
   std::vector<Unichar> unrepresentable;
   // The representable characters as one text.
