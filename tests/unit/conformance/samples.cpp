@@ -174,8 +174,12 @@ ByteSamples MakeByteSamples(const EncoderFactory* makeEncoder, const TextSamples
     interleaved += 'a';
     // Every byte that can begin a sequence as the last byte of the input:
     // the upper half, and the ASCII bytes that open escapes and shifts.
-    if (c >= 0x80 || std::string_view("\x1B\x0E\x0F+&\\~").find(static_cast<char>(c)) != std::string_view::npos)
+    // Alone too: the first byte of a text decides more in some charsets
+    // (byte-order marks).
+    if (c >= 0x80 || std::string_view("\x1B\x0E\x0F+&\\~").find(static_cast<char>(c)) != std::string_view::npos) {
       b.inputs.push_back(Bytes("ab") + static_cast<char>(c));
+      b.inputs.push_back(Bytes(1, static_cast<char>(c)));
+    }
   }
   b.inputs.push_back(all);
   b.inputs.push_back(interleaved);
