@@ -180,6 +180,38 @@ size_t IconvRunner::Encode(const std::u16string& in, char* out, size_t room) {
 
 namespace {
 
+// Runs a pointer-form conversion into a string resized to its output.
+template <class Out, class Convert>
+bool IntoString(Out& out, size_t room, Convert convert) {
+  if (out.size() < room) out.resize(room);
+  const size_t n = convert(out.data(), out.size());
+  out.resize(n == kFailed ? 0 : n);
+  return n != kFailed;
+}
+
+}  // namespace
+
+bool KelvoDecode(UnicodeDecoder& dec, const std::string& in, std::u16string& out) {
+  return IntoString(out, DecodeRoom(in.size()), [&](Unichar* d, size_t r) { return KelvoDecode(dec, in, d, r); });
+}
+bool KelvoEncode(UnicodeEncoder& enc, const std::u16string& in, std::string& out) {
+  return IntoString(out, EncodeRoom(in.size()), [&](char* d, size_t r) { return KelvoEncode(enc, in, d, r); });
+}
+bool IcuRunner::Decode(const std::string& in, std::u16string& out) {
+  return IntoString(out, DecodeRoom(in.size()), [&](Unichar* d, size_t r) { return Decode(in, d, r); });
+}
+bool IcuRunner::Encode(const std::u16string& in, std::string& out) {
+  return IntoString(out, EncodeRoom(in.size()), [&](char* d, size_t r) { return Encode(in, d, r); });
+}
+bool IconvRunner::Decode(const std::string& in, std::u16string& out) {
+  return IntoString(out, DecodeRoom(in.size()), [&](Unichar* d, size_t r) { return Decode(in, d, r); });
+}
+bool IconvRunner::Encode(const std::u16string& in, std::string& out) {
+  return IntoString(out, EncodeRoom(in.size()), [&](char* d, size_t r) { return Encode(in, d, r); });
+}
+
+namespace {
+
 // Times `step` (one whole-text conversion returning its output size) and
 // reports the charset's bytes per second.
 template <class Step>

@@ -46,6 +46,12 @@ inline size_t EncodeRoom(size_t units) { return units * 4 + 16; }
 size_t KelvoDecode(UnicodeDecoder& dec, const std::string& in, Unichar* out, size_t room);
 size_t KelvoEncode(UnicodeEncoder& enc, const std::u16string& in, char* out, size_t room);
 
+// The same into a string that is resized to the output: handy for checks;
+// in a timed loop the pointer forms are fairer, since resizing a string
+// back up clears it on every call.
+bool KelvoDecode(UnicodeDecoder& dec, const std::string& in, std::u16string& out);
+bool KelvoEncode(UnicodeEncoder& enc, const std::u16string& in, std::string& out);
+
 // ICU's ucnv converter for one charset, opened once and reset per text.
 class IcuRunner {
  public:
@@ -56,6 +62,8 @@ class IcuRunner {
   bool ok() const { return conv_ != nullptr; }
   size_t Decode(const std::string& in, Unichar* out, size_t room);
   size_t Encode(const std::u16string& in, char* out, size_t room);
+  bool Decode(const std::string& in, std::u16string& out);
+  bool Encode(const std::u16string& in, std::string& out);
 
  private:
   UConverter* conv_ = nullptr;
@@ -71,6 +79,8 @@ class IconvRunner {
   bool ok() const { return ok_; }
   size_t Decode(const std::string& in, Unichar* out, size_t room);
   size_t Encode(const std::u16string& in, char* out, size_t room);
+  bool Decode(const std::string& in, std::u16string& out);
+  bool Encode(const std::u16string& in, std::string& out);
 
  private:
   void* toUtf16_;

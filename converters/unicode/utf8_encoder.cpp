@@ -70,7 +70,7 @@ inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
 // Returns the bytes
 // written; *units is 8, or 7 when lane 7 was left out.
 inline size_t Encode8(__m128i v, __m128i high, __m128i low, bool lastIsHigh, uint8_t* d,
-                      size_t* units) {
+                      const uint8_t* dend, size_t* units) {
   const __m128i vb = _mm_xor_si128(v, _mm_set1_epi16(static_cast<short>(0x8000)));  // unsigned compares
   const __m128i m2 = _mm_cmpgt_epi16(vb, _mm_set1_epi16(static_cast<short>(0x007F ^ 0x8000)));
   const __m128i m3 = _mm_cmpgt_epi16(vb, _mm_set1_epi16(static_cast<short>(0x07FF ^ 0x8000)));
@@ -112,16 +112,23 @@ inline size_t Encode8(__m128i v, __m128i high, __m128i low, bool lastIsHigh, uin
   alignas(16) uint16_t end[8];
   _mm_store_si128(reinterpret_cast<__m128i*>(end), ends);
   const size_t total = lastIsHigh ? end[6] : end[7];
-  // The last store (lane 7's, at end[6]) reaches furthest; the up to 4
-  // bytes it and the others leave after the reported ones are the caller's
-  // and are put back, so nothing past the reported length changes. They
-  // lie inside the room: the window keeps 3 bytes per unit plus one.
+  // The last store (lane 7's, at end[6]) reaches furthest, to end[6] + 4,
+  // which the window keeps inside the room. The caller's bytes from `total`
+  // up to there are put back afterwards, so nothing past the reported
+  // length changes: one word when the room allows, else byte by byte.
   const size_t reach = size_t(end[6]) + 4;
-  uint8_t after[4];
-  std::memcpy(after, d + total, reach - total);
+  uint32_t after;
+  const bool wordFits = d + total + 4 <= dend;
+  if (wordFits) std::memcpy(&after, d + total, 4);
+  uint8_t afterBytes[4];
+  if (!wordFits) std::memcpy(afterBytes, d + total, reach - total);
   std::memcpy(d, &words[0], 4);
   for (int i = 1; i < 8; ++i) std::memcpy(d + end[i - 1], &words[i], 4);
-  std::memcpy(d + total, after, reach - total);
+  if (wordFits) {
+    std::memcpy(d + total, &after, 4);
+  } else {
+    std::memcpy(d + total, afterBytes, reach - total);
+  }
   *units = lastIsHigh ? 7 : 8;
   return total;
 }
@@ -161,7 +168,7 @@ inline void EncodeBulk(const Unichar*& sRef, const Unichar* end, uint8_t*& dRef,
       // is left for the next block).
       if (((highMask & 0x3FFF) << 2) == lowMask) {
         size_t units;
-        d += Encode8(v, high, low, (highMask & 0xC000) != 0, d, &units);
+        d += Encode8(v, high, low, (highMask & 0xC000) != 0, d, dend, &units);
         s += units;
         continue;
       }
