@@ -12,6 +12,11 @@ void BufferedDecoder::FillBuffer(const char** s, int32_t n) {
   *s += count;
 }
 
+void BufferedDecoder::DropHeldFront(int32_t k, int32_t keep) {
+  if (k > 0) std::memmove(leftoverBuffer, leftoverBuffer + k, static_cast<size_t>(keep - k));
+  leftoverLength = keep - k;
+}
+
 Result BufferedDecoder::Convert(const char* src, int32_t* srcLength, Unichar* dest,
                                 int32_t* destLength) {
   const char* const srcEnd = src + *srcLength;
@@ -42,13 +47,15 @@ Result BufferedDecoder::Convert(const char* src, int32_t* srcLength, Unichar* de
       // Everything the caller gave fits in the buffer and the character is
       // still open (one character arriving in three or more pieces): keep
       // collecting. The whole input counts as consumed and stays held.
-      std::memmove(leftoverBuffer, leftoverBuffer + k, static_cast<size_t>(filled - k));
-      leftoverLength = filled - k;
+      DropHeldFront(k, filled);
       return done(STATUS_MORE_INPUT);
     }
     if (res == STATUS_MORE_INPUT && k < held) {
       // A full buffer that still does not make one character. The appended
-      // bytes stay held and count as consumed, so the decoder is consistent.
+      // bytes stay held and count as consumed, so the decoder is consistent;
+      // bytes the step did read (their units are written) are dropped, or
+      // the next call would write them again.
+      DropHeldFront(k, filled);
       return done(STATUS_UNEXPECTED);
     }
     if (k >= held) {
@@ -57,8 +64,12 @@ Result BufferedDecoder::Convert(const char* src, int32_t* srcLength, Unichar* de
       s -= filled - k;
       leftoverLength = 0;
     } else {
-      leftoverLength = held;
+      // The step stopped inside the held bytes (for lack of room, say, after
+      // reading a sequence that needed the new bytes only to be told apart):
+      // the new bytes go back to the caller, and the held bytes it read are
+      // dropped, since their units are written.
       s -= filled - held;
+      DropHeldFront(k, held);
       // A step that succeeded has consumed every byte it was given, so
       // success here would mean a subclass broke its own contract.
       return done(res == STATUS_OK ? STATUS_UNEXPECTED : res);

@@ -37,6 +37,8 @@ class BufferedDecoder : public BasicDecoder {
  private:
   // Appends up to n bytes from *s to the held bytes; advances *s past them.
   void FillBuffer(const char** s, int32_t n);
+  // Keeps held bytes k .. keep-1 (moved to the front) and drops the rest.
+  void DropHeldFront(int32_t k, int32_t keep);
 
   char leftoverBuffer[kBufferCapacity] = {};
   const int32_t bufferCapacity = kBufferCapacity;
