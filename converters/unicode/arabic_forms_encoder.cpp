@@ -1,6 +1,7 @@
 #include "converters/unicode/arabic_forms_encoder.h"
 
 #include "converters/base/component_constructor.h"
+#include "converters/unicode/length_bound.h"
 
 namespace kelvo {
 namespace {
@@ -88,7 +89,7 @@ Result ArabicFormsEncoder::Finish(char*, int32_t* destLength) {
 }
 
 Result ArabicFormsEncoder::GetMaxLength(const Unichar*, int32_t srcLength, int32_t* destLength) {
-  *destLength = 2 * srcLength;
+  *destLength = LengthBound(2, srcLength);
   return STATUS_OK;
 }
 

@@ -1,6 +1,7 @@
 #include "converters/unicode/escaped_unicode_decoder.h"
 
 #include "converters/base/component_constructor.h"
+#include "converters/unicode/length_bound.h"
 
 namespace kelvo {
 namespace {
@@ -101,7 +102,7 @@ Result EscapedUnicodeDecoder::Convert(const char* src, int32_t* srcLength, Unich
 Result EscapedUnicodeDecoder::GetMaxLength(const char*, int32_t srcLength, int32_t* destLength) {
   // A partly read escape can end in two units on one more byte ("\" then
   // "n", or digits then a byte that breaks the escape): one unit more.
-  *destLength = srcLength + static_cast<int32_t>(pendingCount) + (state != 0 ? 1 : 0);
+  *destLength = LengthBound(1, srcLength, int64_t{pendingCount} + (state != 0 ? 1 : 0));
   return STATUS_OK;
 }
 

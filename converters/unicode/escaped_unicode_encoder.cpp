@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "converters/base/component_constructor.h"
+#include "converters/unicode/length_bound.h"
 
 namespace kelvo {
 namespace {
@@ -89,7 +90,7 @@ Result EscapedUnicodeEncoder::Finish(char* dest, int32_t* destLength) {
 }
 
 Result EscapedUnicodeEncoder::GetMaxLength(const Unichar*, int32_t srcLength, int32_t* destLength) {
-  *destLength = 6 * srcLength + (heldBackslash ? 2 : 0);
+  *destLength = LengthBound(6, srcLength, heldBackslash ? 2 : 0);
   return STATUS_OK;
 }
 

@@ -80,7 +80,9 @@ Result Utf16DecoderBase::Convert(const char* src, int32_t* srcLength, Unichar* d
 
 Result Utf16DecoderBase::GetMaxLength(const char*, int32_t srcLength, int32_t* destLength) {
   const bool held = state == kByteHeld || state == kMarkPendingByteHeld;
-  *destLength = held ? (srcLength + 1) / 2 : srcLength / 2;
+  // The held byte pairs with the first new one: an odd length completes
+  // one unit more. (Written without srcLength + 1, which could overflow.)
+  *destLength = srcLength / 2 + (held && srcLength % 2 != 0 ? 1 : 0);
   return STATUS_OK;
 }
 

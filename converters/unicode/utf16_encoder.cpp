@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "converters/base/component_constructor.h"
+#include "converters/unicode/length_bound.h"
 #include "converters/unicode/byte_order.h"
 
 namespace kelvo {
@@ -54,7 +55,7 @@ Result Utf16EncoderBase::Finish(char* dest, int32_t* destLength) {
 }
 
 Result Utf16EncoderBase::GetMaxLength(const Unichar*, int32_t srcLength, int32_t* destLength) {
-  *destLength = 2 * srcLength + (pendingMark ? 2 : 0);
+  *destLength = LengthBound(2, srcLength, pendingMark ? 2 : 0);
   return STATUS_ENC_EXACT_LENGTH;
 }
 

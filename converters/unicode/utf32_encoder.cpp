@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "converters/base/component_constructor.h"
+#include "converters/unicode/length_bound.h"
 
 namespace kelvo {
 namespace {
@@ -93,7 +94,7 @@ Result Utf32Encoder::Finish(char* dest, int32_t* destLength) {
 
 Result Utf32Encoder::GetMaxLength(const Unichar*, int32_t srcLength, int32_t* destLength) {
   // A held high surrogate that meets no low half is written on its own.
-  *destLength = 4 * srcLength + (highSurrogate ? 4 : 0);
+  *destLength = LengthBound(4, srcLength, highSurrogate ? 4 : 0);
   return STATUS_OK;
 }
 
