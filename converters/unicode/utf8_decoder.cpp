@@ -51,6 +51,31 @@ inline uint64_t Load64(const uint8_t* p) {
   return w;
 }
 
+#if defined(__SSE2__)
+// Widens n < 16 ASCII bytes with two fixed-size copies that overlap in the
+// middle (or three single units for n < 4): no loop whose end the branch
+// predictor would miss for every word, and no unit written past n.
+inline void CopyShortAscii(const uint8_t* s, size_t n, Unichar* d) {
+  const __m128i zero = _mm_setzero_si128();
+  if (n >= 8) {
+    const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)), zero);
+    const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + n - 8)), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 8), b);
+  } else if (n >= 4) {
+    uint32_t x, y;
+    std::memcpy(&x, s, 4);
+    std::memcpy(&y, s + n - 4, 4);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(x)), zero));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d + n - 4), _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(y)), zero));
+  } else if (n > 0) {
+    d[0] = s[0];
+    d[n / 2] = s[n / 2];
+    d[n - 1] = s[n - 1];
+  }
+}
+#endif
+
 // The bulk of the text, while at least 16 bytes and 16 units of room are
 // left: ASCII in blocks of 16 (or 8) bytes, runs of 2-byte forms four at a
 // time, other forms one by one. Nothing is written past the units it
@@ -72,7 +97,7 @@ inline bool DecodeBulk(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef,
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, zero));
       } else {
         n = static_cast<size_t>(__builtin_ctz(mask));
-        for (size_t k = 0; k < n; ++k) d[k] = s[k];
+        CopyShortAscii(s, n, d);
       }
 #else
       const uint64_t high = Load64(s) & 0x8080808080808080ull;
@@ -118,9 +143,11 @@ inline bool DecodeBulk(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef,
       continue;
     }
     if (b > 0xF4 || b < 0xF0) break;
-    if (!IsContinuation(s[1]) || !IsContinuation(s[2]) || !IsContinuation(s[3])) break;
-    const uint32_t v = (uint32_t(b & 0x07) << 18) | (uint32_t(s[1] & 0x3F) << 12) |
-                       (uint32_t(s[2] & 0x3F) << 6) | (s[3] & 0x3F);
+    // The four bytes as one little-endian word: one test for the three
+    // continuation bytes.
+    const uint32_t w = uint32_t(b) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16 | uint32_t(s[3]) << 24;
+    if ((w & 0xC0C0C000u) != 0x80808000u) break;
+    const uint32_t v = ((w & 0x07) << 18) | ((w << 4) & 0x3F000) | ((w >> 10) & 0x0FC0) | ((w >> 24) & 0x3F);
     if (v < 0x10000 || v >= 0x110000) break;
     d[0] = static_cast<Unichar>(0xD800 | ((v - 0x10000) >> 10));
     d[1] = static_cast<Unichar>(0xDC00 | (v & 0x3FF));
