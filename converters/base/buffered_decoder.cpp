@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace kelvo {
 
@@ -90,7 +91,11 @@ Result BufferedDecoder::Convert(const char* src, int32_t* srcLength, Unichar* de
 }
 
 Result BufferedDecoder::GetMaxLength(const char*, int32_t srcLength, int32_t* destLength) {
-  *destLength = srcLength * maxLengthFactor;
+  // Saturated like the encoders' bound: a product past the count's range
+  // must not wrap to a small or negative size.
+  const int64_t n = static_cast<int64_t>(srcLength) * maxLengthFactor;
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  *destLength = static_cast<int32_t>(n > kMax ? kMax : n);
   return STATUS_OK;
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -283,7 +284,10 @@ TEST(BufferedDecoder, GetMaxLengthIsFactorTimesSourceWhateverIsHeld) {
     int32_t srcLength;
     int32_t expected;
   };
-  for (const Case& c : {Case{1, 10, 10}, Case{2, 10, 20}, Case{4, 0, 0}, Case{1, 1, 1}}) {
+  // A bound too large for the count saturates rather than wrapping negative.
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  for (const Case& c : {Case{1, 10, 10}, Case{2, 10, 20}, Case{4, 0, 0}, Case{1, 1, 1}, Case{1, kMax, kMax},
+                        Case{2, kMax / 2 + 1, kMax}, Case{4, kMax, kMax}}) {
     ToyDecoder dec(c.factor);
     Call(dec, Bytes({0xF1, 2}), 8);  // two bytes held
     int32_t out = -1;
