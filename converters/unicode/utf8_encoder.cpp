@@ -134,6 +134,36 @@ inline size_t Encode8(__m128i v, __m128i high, __m128i low, bool lastIsHigh, uin
 }
 #endif
 
+#if defined(__SSE2__)
+// Encodes 8 units that are all below 0x800 (ASCII mixed with Latin,
+// Cyrillic, Greek, Hebrew, Arabic letters): each lane is one or two bytes,
+// stored with one 2-byte store at its offset; the one byte a final ASCII
+// lane's store leaves after the reported bytes is put back.
+inline size_t Encode8Short(__m128i v, uint8_t* d, const uint8_t* dend) {
+  const __m128i m2 = _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7F));
+  const __m128i lead = _mm_or_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0xC0));
+  const __m128i last = _mm_or_si128(_mm_and_si128(v, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
+  const __m128i two = _mm_or_si128(lead, _mm_slli_epi16(last, 8));
+  const __m128i bytes = _mm_or_si128(_mm_and_si128(m2, two), _mm_andnot_si128(m2, v));
+  const __m128i len = _mm_sub_epi16(_mm_set1_epi16(1), m2);
+  __m128i ends = _mm_add_epi16(len, _mm_slli_si128(len, 2));
+  ends = _mm_add_epi16(ends, _mm_slli_si128(ends, 4));
+  ends = _mm_add_epi16(ends, _mm_slli_si128(ends, 8));
+  alignas(16) uint16_t pairs[8];
+  alignas(16) uint16_t end[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(pairs), bytes);
+  _mm_store_si128(reinterpret_cast<__m128i*>(end), ends);
+  const size_t total = end[7];
+  uint8_t after = 0;
+  const bool keep = d + total < dend;
+  if (keep) after = d[total];
+  std::memcpy(d, &pairs[0], 2);
+  for (int i = 1; i < 8; ++i) std::memcpy(d + end[i - 1], &pairs[i], 2);
+  if (keep) d[total] = after;
+  return total;
+}
+#endif
+
 // The bulk of the text: a window of units for which the room suffices even
 // with every unit taking 3 bytes and one scratch byte after them, handled
 // 8 units at a time (ASCII blocks packed, other blocks without surrogates
@@ -157,6 +187,12 @@ inline void EncodeBulk(const Unichar*& sRef, const Unichar* end, uint8_t*& dRef,
         _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
         s += 8;
         d += 8;
+        continue;
+      }
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))),
+                                            _mm_setzero_si128())) == 0xFFFF) {
+        d += Encode8Short(v, d, dend);
+        s += 8;
         continue;
       }
       const __m128i surrogateBits = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFC00)));
