@@ -107,9 +107,11 @@ Result BufferedEncoder::ConvertNoBuffer(const Unichar* src, int32_t* srcLength, 
       dl = room;
       r = fallbackEncoder->Convert(*s, d, &dl);
       // A fallback without room writes nothing and leaves the character to
-      // a later call (or to the internal buffer).
+      // a later call (or to the internal buffer). One that fails ends the
+      // call with the character consumed; its length is not a count of
+      // bytes it wrote (often it is the room, untouched), so none is taken.
       if (r != STATUS_ENC_MORE_OUTPUT) {
-        d += Within(dl, room);
+        if (QV_SUCCEEDED(r)) d += Within(dl, room);
         ++s;
       }
     } else {
