@@ -4,7 +4,7 @@
 //
 //   [0..1] converter index (little endian, modulo the number of converters;
 //          decoders first, then encoders, in component-table order)
-//   [2..3] seed of the plan: piece lengths and output rooms
+//   [2..3] seed of the plan: piece lengths, output rooms, alignment
 //   [4]    flags: bit 0 long pieces (up to 17 bytes, past the 16-byte
 //          leftover buffer), bit 1 zero-room probes, bit 2 empty calls,
 //          bit 3 ON_ERROR_REPLACE with "?" (else ON_ERROR_SIGNAL),
@@ -65,6 +65,7 @@ Plan MakePlan(uint64_t seed, uint8_t flags, size_t n, bool zeroRoomAllowed) {
   p.finishRoom = (flags >> 4) & 3;
   static constexpr uint16_t kPoisons[] = {0xA5A5, 0x0000, 0xFFFF};
   p.poison = kPoisons[seed % 3];
+  p.shift = static_cast<int32_t>((seed >> 8) % 8);
   return p;
 }
 

@@ -36,41 +36,59 @@ std::vector<std::pair<size_t, size_t>> Cut(size_t n, const std::vector<int32_t>&
   return out;
 }
 
-// A destination of `room` units followed by guard units, poisoned.
+// A destination of `room` units between guard units, poisoned. `lead`
+// guard units before it move the destination off its usual alignment and
+// catch writes before its start.
 template <class Unit>
 class Destination {
  public:
-  void Prepare(int32_t room, uint16_t poison) {
+  void Prepare(int32_t room, uint16_t poison, int32_t lead = 0) {
     room_ = room;
+    lead_ = lead;
     poison_ = static_cast<Unit>(poison);
-    buf_.assign(static_cast<size_t>(room) + kGuardUnits, static_cast<Unit>(kGuard));
-    std::fill(buf_.begin(), buf_.begin() + room, poison_);
+    buf_.assign(static_cast<size_t>(lead + room) + kGuardUnits, static_cast<Unit>(kGuard));
+    std::fill(buf_.begin() + lead, buf_.begin() + lead + room, poison_);
   }
-  Unit* data() { return buf_.data(); }
+  Unit* data() { return buf_.data() + lead_; }
   bool GuardIntact() const {
-    for (size_t i = room_; i < buf_.size(); ++i)
-      if (buf_[i] != static_cast<Unit>(kGuard)) return false;
+    for (size_t i = 0; i < buf_.size(); ++i)
+      if ((i < static_cast<size_t>(lead_) || i >= static_cast<size_t>(lead_ + room_)) &&
+          buf_[i] != static_cast<Unit>(kGuard))
+        return false;
     return true;
   }
   // Units between the reported length and the end of the room that changed.
   bool TailUntouched(int32_t written) const {
     for (int32_t i = std::max(written, 0); i < room_; ++i)
-      if (buf_[i] != poison_) return false;
+      if (buf_[lead_ + i] != poison_) return false;
     return true;
   }
 
  private:
   std::vector<Unit> buf_;
   int32_t room_ = 0;
+  int32_t lead_ = 0;
   Unit poison_{};
 };
 
+// A copy of one piece of input that ends exactly where its allocation ends,
+// so AddressSanitizer sees any read past it; `shift` units before it move
+// it off its usual alignment, for fast paths that read blocks.
 template <class Unit>
-std::unique_ptr<Unit[]> ExactCopy(const Unit* src, size_t n) {
-  std::unique_ptr<Unit[]> copy(new Unit[n]);
-  if (n) std::memcpy(copy.get(), src, n * sizeof(Unit));
-  return copy;
-}
+class Piece {
+ public:
+  Piece(const Unit* src, size_t n, int32_t shift)
+      : buf_(new Unit[n + static_cast<size_t>(shift)]), data_(buf_.get() + shift) {
+    std::fill(buf_.get(), data_, static_cast<Unit>(0x5A));
+    if (n) std::memcpy(data_, src, n * sizeof(Unit));
+  }
+  const Unit* get() const { return data_; }
+  Unit operator[](size_t i) const { return data_[i]; }
+
+ private:
+  std::unique_ptr<Unit[]> buf_;
+  Unit* data_;
+};
 
 std::string Num(int64_t v) { return std::to_string(v); }
 
@@ -166,6 +184,7 @@ std::string Plan::Describe() const {
   if (emptyCalls) s += " +empty calls";
   if (zeroRoomProbes) s += " +zero-room probes";
   if (recover) s += " +recovery";
+  if (shift) s += " +shifted by " + Num(shift);
   return s;
 }
 
@@ -227,7 +246,7 @@ DecodeOutcome Decode(UnicodeDecoder& dec, const Bytes& in, const Plan& plan, Fin
 
   size_t skip = 0;  // bytes a recovery skips into the next piece
   for (auto [start, len] : Cut(in.size(), plan.pieces)) {
-    std::unique_ptr<char[]> piece = ExactCopy(in.data() + start, len);
+    Piece<char> piece(in.data() + start, len, plan.shift);
     size_t s = std::min(skip, len);
     skip -= s;
     bool pieceDone = false;
@@ -236,7 +255,7 @@ DecodeOutcome Decode(UnicodeDecoder& dec, const Bytes& in, const Plan& plan, Fin
         int32_t room = probe ? 0 : rooms.Next(static_cast<int32_t>(2 * (len - s) + 64));
         int32_t srcLen = static_cast<int32_t>(len - s);
         int32_t destLen = room;
-        dest.Prepare(room, plan.poison);
+        dest.Prepare(room, plan.poison, plan.shift);
         Result r = dec.Convert(piece.get() + s, &srcLen, dest.data(), &destLen);
         std::string at = " (call at byte " + Num(static_cast<int64_t>(start + s)) + ", room " + Num(room) +
                          ", status " + StatusName(r) + ")";
@@ -328,7 +347,7 @@ EncodeOutcome Encode(UnicodeEncoder& enc, const Text& in, const Plan& plan, Find
     o.broken = true;
   };
   for (auto [start, len] : Cut(in.size(), plan.pieces)) {
-    std::unique_ptr<Unichar[]> piece = ExactCopy(in.data() + start, len);
+    Piece<Unichar> piece(in.data() + start, len, plan.shift);
     size_t s = 0;
     bool pieceDone = false;
     // An empty call after the piece runs through the same loop once.
@@ -338,7 +357,7 @@ EncodeOutcome Encode(UnicodeEncoder& enc, const Text& in, const Plan& plan, Find
         int32_t room = probe ? 0 : rooms.Next(static_cast<int32_t>(16 * (len - s) + 64));
         int32_t srcLen = static_cast<int32_t>(len - s);
         int32_t destLen = room;
-        dest.Prepare(room, plan.poison);
+        dest.Prepare(room, plan.poison, plan.shift);
         Result r = enc.Convert(piece.get() + s, &srcLen, dest.data(), &destLen);
         std::string at = " (call at unit " + Num(static_cast<int64_t>(start + s)) + ", room " + Num(room) +
                          ", status " + StatusName(r) + ")";
@@ -407,7 +426,7 @@ EncodeOutcome Encode(UnicodeEncoder& enc, const Text& in, const Plan& plan, Find
   for (;;) {
     int32_t room = fr.Next(256);
     int32_t destLen = room;
-    dest.Prepare(room, plan.poison);
+    dest.Prepare(room, plan.poison, plan.shift);
     Result r = enc.Finish(dest.data(), &destLen);
     std::string at = " (Finish with room " + Num(room) + ", status " + StatusName(r) + ")";
     if (!dest.GuardIntact()) return fail("wrote past the destination" + at), o;
@@ -516,6 +535,7 @@ std::vector<Plan> PlansFor(size_t n, uint64_t seed, bool zeroRoomProbes) {
   std::vector<Plan> plans;
   auto add = [&](Plan p) {
     p.poison = kPoisons[plans.size() % 3];
+    p.shift = static_cast<int32_t>(plans.size() % 8);
     if (!p.finishRoom) p.finishRoom = kFinishRooms[plans.size() % 4];
     plans.push_back(std::move(p));
   };

@@ -5,7 +5,8 @@
 // (fuzz/) uses the very same drivers and comparisons.
 //
 // What a run checks on every single call, whatever the plan:
-//   - nothing is written past the room given (guard units follow the room);
+//   - nothing is written outside the room given (guard units follow it, and
+//     precede it in plans that shift it off its alignment);
 //   - nothing is written between the reported destLength and the room
 //     (the room is poisoned before each call);
 //   - destLength is never reported larger than the room, srcLength never
@@ -86,6 +87,10 @@ struct Plan {
   // count, as callers that skip malformed input do; otherwise the run ends
   // at the first failure.
   bool recover = false;
+  // Units placed before every input piece and every destination, to move
+  // them off their usual alignment (the units before a destination are
+  // guarded too).
+  int32_t shift = 0;
 
   std::string Describe() const;
 };
