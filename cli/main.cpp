@@ -9,13 +9,16 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/stream_converter.h"
 #include "host/qv_module.h"
+#include "host/qv_resource.h"
 #include "host/unicode_converters.h"
 #include "services/module.h"
 
@@ -175,6 +178,21 @@ QvPtr<T> CreateConverter(qvIComponentManager* cm, const char* base, const std::s
   return converter;
 }
 
+// The data directory (property files) kelvo's services read: $KELVO_DATA_DIR
+// when set, else a "data" folder beside the executable (a build tree), else
+// the installed one.
+void ChooseResourceDirectory() {
+  if (const char* dir = std::getenv("KELVO_DATA_DIR"); dir && *dir) {
+    QV_SetResourceDirectory(dir);
+    return;
+  }
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return;
+  std::filesystem::path beside = self.parent_path() / "data";
+  if (std::filesystem::is_directory(beside, error)) QV_SetResourceDirectory(beside.c_str());
+}
+
 // Output goes through stdio's buffer; a failed write ends the conversion.
 bool WriteOut(const char* bytes, size_t count) { return std::fwrite(bytes, 1, count, stdout) == count; }
 
@@ -186,6 +204,7 @@ int Run(int argc, char** argv) {
     return kExitOk;
   }
 
+  ChooseResourceDirectory();
   QvPtr<qvIComponentManager> cm;
   QvPtr<qvIModule> module;
   Result r = QV_GetComponentManager(cm.StartAssignment());

@@ -7,6 +7,7 @@
 
 #include "host/qv_module.h"
 #include "host/qv_ptr.h"
+#include "host/qv_resource.h"
 #include "services/module.h"
 #include "unit/module/registered_module.h"
 
@@ -28,6 +29,12 @@ qvIModule* kelvo_test::RegisteredModule() { return registeredModule.get(); }
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  // Resource URLs resolve in the build tree's copy of data/, so the tests
+  // read this tree's property files, never an installed set.
+  if (QV_FAILED(QV_SetResourceDirectory(KELVO_BUILD_DATA_DIR))) {
+    std::fprintf(stderr, "kelvo_tests: cannot use %s as the resource directory\n", KELVO_BUILD_DATA_DIR);
+    return 1;
+  }
   if (!RegisterKelvo()) return 1;
   int status = RUN_ALL_TESTS();
   registeredModule = nullptr;
