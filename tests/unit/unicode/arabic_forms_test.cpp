@@ -1,5 +1,11 @@
 // "x-iso-8859-6-8-x" encoder.
 #include <gtest/gtest.h>
+#if defined(KELVO_HAVE_ICU)
+#include <unicode/ucnv.h>
+#include <unicode/ushape.h>
+#endif
+
+#include <string>
 
 #include "converters/unicode/arabic_forms_encoder.h"
 #include "unit/unicode/conversion_driver.h"
@@ -121,6 +127,108 @@ TEST(ArabicFormsEncoder, RepresentableSetAddsItsCodePoints) {
     EXPECT_TRUE(has(c)) << std::hex << c;
   for (uint32_t c : {0x007Fu, 0x0620u, 0x063Bu, 0x0653u, 0xFE7Fu, 0xFEFDu}) EXPECT_FALSE(has(c)) << std::hex << c;
 }
+
+#if defined(KELVO_HAVE_ICU)
+// Text shaped by ICU, as a caller would shape it before encoding. Every
+// presentation form ICU gives an ISO-8859-6 letter, in every position, is
+// written; the isolated form of a letter is the letter's ISO-8859-6 byte.
+// Where the two differ, the difference is listed:
+// - ICU leaves the hamza (U+0621, no joining forms) nominal, and nominal
+//   letters are dropped here: only U+FE80 writes it.
+// - The yeh with hamza above, the alef maksura and the yeh have isolated
+//   glyphs of their own (0x9F, 0x8D, 0x9E); their ISO-8859-6 byte is the
+//   final form here.
+// - ICU shapes the vowel marks too, into U+FE70-U+FE7F; those are dropped
+//   here, the marks being written from U+064B-U+0652 only.
+std::u16string IcuShape(const std::u16string& text) {
+  UChar out[16];
+  UErrorCode err = U_ZERO_ERROR;
+  const uint32_t options = U_SHAPE_LETTERS_SHAPE | U_SHAPE_TEXT_DIRECTION_LOGICAL | U_SHAPE_LAMALEF_RESIZE;
+  const int32_t n = u_shapeArabic(reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()),
+                                  out, 16, options, &err);
+  EXPECT_TRUE(U_SUCCESS(err)) << u_errorName(err);
+  return std::u16string(reinterpret_cast<const char16_t*>(out), static_cast<size_t>(U_SUCCESS(err) ? n : 0));
+}
+
+uint8_t IcuIso88596Byte(char16_t letter) {
+  UErrorCode err = U_ZERO_ERROR;
+  UConverter* c = ucnv_open("ISO-8859-6", &err);
+  char out[4] = {};
+  const UChar in[1] = {letter};
+  ucnv_fromUChars(c, out, sizeof out, in, 1, &err);
+  ucnv_close(c);
+  EXPECT_TRUE(U_SUCCESS(err)) << u_errorName(err);
+  return static_cast<uint8_t>(out[0]);
+}
+
+TEST(ArabicFormsEncoderIcu, WritesEveryFormIcuShapesTheLettersInto) {
+  const std::u16string tatweel = u"\u0640";
+  for (char16_t letter = 0x0621; letter <= 0x064A; ++letter) {
+    if (letter >= 0x063B && letter <= 0x0640) continue;  // not letters of ISO-8859-6
+    SCOPED_TRACE(Hex(std::u16string(1, letter)));
+    const std::u16string l(1, letter);
+    // Alone, after a joining tatweel, before one and between two.
+    for (const std::u16string& text : {l, tatweel + l, l + tatweel, tatweel + l + tatweel}) {
+      const std::u16string shaped = IcuShape(text);
+      auto enc = MakeEncoder();
+      for (char16_t unit : shaped) {
+        const auto got = testing::EncodeOnce(*enc, std::u16string(1, unit), 4);
+        const bool icuLeavesItNominal = letter == 0x0621 && unit == 0x0621;
+        EXPECT_EQ(got.bytes.empty(), icuLeavesItNominal) << "shaped " << Hex(shaped);
+      }
+    }
+  }
+}
+
+TEST(ArabicFormsEncoderIcu, IsolatedFormIsTheIso88596ByteOfTheLetter) {
+  struct OwnGlyph {
+    char16_t letter;
+    uint8_t isolated;
+  };
+  const OwnGlyph ownGlyphs[] = {{0x0626, 0x9F}, {0x0649, 0x8D}, {0x064A, 0x9E}};
+  for (char16_t letter = 0x0622; letter <= 0x064A; ++letter) {
+    if (letter >= 0x063B && letter <= 0x0640) continue;
+    SCOPED_TRACE(Hex(std::u16string(1, letter)));
+    const std::u16string shaped = IcuShape(std::u16string(1, letter));
+    ASSERT_EQ(shaped.size(), 1u);
+    EXPECT_GE(shaped[0], 0xFE80);
+    auto enc = MakeEncoder();
+    const auto got = testing::EncodeOnce(*enc, shaped, 2);
+    uint8_t want = IcuIso88596Byte(letter);
+    for (const OwnGlyph& g : ownGlyphs)
+      if (g.letter == letter) want = g.isolated;
+    EXPECT_EQ(Hex(got.bytes), Hex(Bytes{want}));
+  }
+  // The hamza's only form.
+  auto enc = MakeEncoder();
+  EXPECT_EQ(Hex(testing::EncodeOnce(*enc, u"\uFE80", 2).bytes), Hex(Bytes{IcuIso88596Byte(0x0621)}));
+}
+
+TEST(ArabicFormsEncoderIcu, LamAlefLigaturesOfIcuAreWritten) {
+  for (char16_t alef : {u'\u0622', u'\u0623', u'\u0625', u'\u0627'}) {
+    for (const std::u16string& text : {u"\u0644"s + alef, u"\u0628\u0644"s + alef}) {
+      const std::u16string shaped = IcuShape(text);
+      ASSERT_GE(shaped.back(), 0xFEF5) << Hex(shaped);
+      auto enc = MakeEncoder();
+      const auto got = testing::EncodeOnce(*enc, shaped, 8);
+      // One unit a byte, and the ligature as its lam and its alef.
+      EXPECT_EQ(got.bytes.size(), shaped.size() + 1) << Hex(shaped) << " -> " << Hex(got.bytes);
+    }
+  }
+}
+
+TEST(ArabicFormsEncoderIcu, VowelMarksAreWrittenFromTheirNominalCodePointsOnly) {
+  const std::u16string text = u"\u0628\u064E";  // beh, fatha
+  const std::u16string shaped = IcuShape(text);
+  ASSERT_EQ(shaped.size(), 2u);
+  EXPECT_GE(shaped[1], 0xFE70);
+  EXPECT_LE(shaped[1], 0xFE7F);
+  auto enc = MakeEncoder();
+  EXPECT_EQ(Hex(testing::EncodeOnce(*enc, shaped, 4).bytes), Hex(Bytes{0xC8}));
+  // The caller who keeps the mark nominal keeps it in the bytes.
+  EXPECT_EQ(Hex(testing::EncodeOnce(*enc, std::u16string{shaped[0], u'\u064E'}, 4).bytes), Hex(Bytes{0xC8, 0xAB}));
+}
+#endif  // KELVO_HAVE_ICU
 
 }  // namespace
 }  // namespace kelvo
