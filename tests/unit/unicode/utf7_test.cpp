@@ -64,7 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"ImapValue63", IMAP, "&,,8-", u"\uFFFF"},
         DecodeCase{"ImapSlashIsNotBase64", IMAP, "&AGE/", u"a/"},
         DecodeCase{"ImapPlusIsText", IMAP, "a+b", u"a+b"},
-        DecodeCase{"Empty", UTF7, "", u""}),
+        DecodeCase{"Empty", UTF7, "", u""},
+        // The examples of the UTF-7 and IMAP mailbox-name definitions.
+        DecodeCase{"RfcRunEndedByDot", UTF7, "A+ImIDkQ.", u"A\u2262\u0391."},
+        DecodeCase{"RfcDashesAroundARun", UTF7, "Hi Mom -+Jjo--!", u"Hi Mom -\u263A-!"},
+        DecodeCase{"RfcJapanese", UTF7, "+ZeVnLIqe-", u"\u65E5\u672C\u8A9E"},
+        DecodeCase{"RfcMailboxName", IMAP, "~peter/mail/&U,BTFw-/&ZeVnLIqe-",
+                   u"~peter/mail/\u53F0\u5317/\u65E5\u672C\u8A9E"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Utf7Decoder, EscapeAndDashInSeparateCalls) {
@@ -156,7 +162,13 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodeCase{"ImapValue63", IMAP, u"\uFFFF", "&,,8-"},
                       EncodeCase{"ImapPrintableDirect", IMAP, u"~\\+ x", "~\\+ x"},
                       EncodeCase{"ImapControlsInBase64", IMAP, u"\t", "&AAk-"},
-                      EncodeCase{"Empty", UTF7, u"", ""}),
+                      EncodeCase{"Empty", UTF7, u"", ""},
+                      // The examples of the UTF-7 and IMAP mailbox-name
+                      // definitions (the UTF-7 one with the run's "-").
+                      EncodeCase{"RfcDashesAroundARun", UTF7, u"Hi Mom -\u263A-!", "Hi Mom -+Jjo--!"},
+                      EncodeCase{"RfcRunBeforeDot", UTF7, u"A\u2262\u0391.", "A+ImIDkQ-."},
+                      EncodeCase{"RfcMailboxName", IMAP, u"~peter/mail/\u53F0\u5317/\u65E5\u672C\u8A9E",
+                                 "~peter/mail/&U,BTFw-/&ZeVnLIqe-"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Utf7Encoder, OneByteOfRoomTakesTheEscapeOnly) {
