@@ -43,7 +43,17 @@ void FillFromMappingTable(const MappingTable* table, uint32_t* set);
 
 // Builds the direct form of an item list at run time (test fixtures and
 // tables made by the program rather than the generator).
+//
+// `table` points into the vectors, so the type moves (a vector's move keeps
+// its storage) but never copies: a copy would point into the original and
+// dangle once the original is gone.
 struct OwnedMappingTable {
+  OwnedMappingTable() = default;
+  OwnedMappingTable(OwnedMappingTable&&) = default;
+  OwnedMappingTable& operator=(OwnedMappingTable&&) = default;
+  OwnedMappingTable(const OwnedMappingTable&) = delete;
+  OwnedMappingTable& operator=(const OwnedMappingTable&) = delete;
+
   std::vector<uint16_t> words;
   std::vector<uint16_t> pageIndex;
   std::vector<uint16_t> pages;
