@@ -142,17 +142,20 @@ inline bool DecodeBulk(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef,
       multi = true;
       continue;
     }
-    if (b > 0xF4 || b < 0xF0) break;
-    // The four bytes as one little-endian word: one test for the three
-    // continuation bytes.
-    const uint32_t w = uint32_t(b) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16 | uint32_t(s[3]) << 24;
-    if ((w & 0xC0C0C000u) != 0x80808000u) break;
-    const uint32_t v = ((w & 0x07) << 18) | ((w << 4) & 0x3F000) | ((w >> 10) & 0x0FC0) | ((w >> 24) & 0x3F);
-    if (v < 0x10000 || v >= 0x110000) break;
-    d[0] = static_cast<Unichar>(0xD800 | ((v - 0x10000) >> 10));
-    d[1] = static_cast<Unichar>(0xDC00 | (v & 0x3FF));
-    d += 2;
-    s += 4;
+    // 4-byte forms, in runs (emoji come in groups): each as one
+    // little-endian word, one test for its three continuation bytes.
+    const uint8_t* const runStart = s;
+    while (end - s >= 16 && dend - d >= 16 && s[0] >= 0xF0 && s[0] <= 0xF4) {
+      const uint32_t w = uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16 | uint32_t(s[3]) << 24;
+      if ((w & 0xC0C0C000u) != 0x80808000u) break;
+      const uint32_t v = ((w & 0x07) << 18) | ((w << 4) & 0x3F000) | ((w >> 10) & 0x0FC0) | ((w >> 24) & 0x3F);
+      if (v < 0x10000 || v >= 0x110000) break;
+      d[0] = static_cast<Unichar>(0xD800 | ((v - 0x10000) >> 10));
+      d[1] = static_cast<Unichar>(0xDC00 | (v & 0x3FF));
+      d += 2;
+      s += 4;
+    }
+    if (s == runStart) break;
     multi = true;
   }
   sRef = s;
