@@ -186,6 +186,58 @@ TEST_P(EncoderConformance, RoundTripsThroughTheDecoder) {
   }
 }
 
+// Query interface: the converter's own interfaces, one object behind all
+// its faces, one count; nothing else.
+TEST_P(DecoderConformance, AnswersItsOwnInterfacesOnly) {
+  QvPtr<UnicodeDecoder> dec = CreateDecoder(charset());
+  void* other = &other;
+  EXPECT_EQ(dec->QueryInterface(UnicodeEncoder::IID, &other), STATUS_NO_INTERFACE);
+  EXPECT_EQ(other, nullptr);
+  EXPECT_EQ(dec->QueryInterface(UnicodeDecoder::IID, nullptr), STATUS_NULL_POINTER);
+  QvPtr<qvISupports> base = QvQuery<qvISupports>(dec.get());
+  EXPECT_EQ(base.get(), static_cast<qvISupports*>(dec.get()));
+  QvPtr<UnicodeDecoder> again = QvQuery<UnicodeDecoder>(base.get());
+  EXPECT_EQ(again.get(), dec.get());
+  EXPECT_EQ(dec->AddRef(), 4u);  // dec, base, again and this one
+  EXPECT_EQ(dec->Release(), 3u);
+}
+
+TEST_P(EncoderConformance, AnswersItsOwnInterfacesOnly) {
+  QvPtr<UnicodeEncoder> enc = CreateEncoder(charset());
+  void* other = &other;
+  EXPECT_EQ(enc->QueryInterface(UnicodeDecoder::IID, &other), STATUS_NO_INTERFACE);
+  EXPECT_EQ(other, nullptr);
+  EXPECT_EQ(enc->QueryInterface(UnicodeEncoder::IID, nullptr), STATUS_NULL_POINTER);
+  QvPtr<qvISupports> base = QvQuery<qvISupports>(enc.get());
+  EXPECT_EQ(base.get(), static_cast<qvISupports*>(enc.get()));
+  // The representable face, where there is one, leads back to the same
+  // encoder and counts on the same count.
+  if (QvPtr<CharRepresentable> rep = QvQuery<CharRepresentable>(enc.get())) {
+    QvPtr<UnicodeEncoder> back = QvQuery<UnicodeEncoder>(rep.get());
+    EXPECT_EQ(back.get(), enc.get());
+    EXPECT_EQ(enc->AddRef(), 5u);  // enc, base, rep, back and this one
+    EXPECT_EQ(rep->Release(), 4u);
+  } else {
+    EXPECT_EQ(enc->AddRef(), 3u);
+    EXPECT_EQ(enc->Release(), 2u);
+  }
+}
+
+// ON_ERROR_FALLBACK without a fallback is refused and changes nothing
+// (encoders that ignore the settings, or do not implement them, answer so).
+TEST_P(EncoderConformance, RefusingAFallbackKeepsTheSettings) {
+  const TextSamples& t = TextSamplesOf(charset());
+  QvPtr<UnicodeEncoder> enc = EncoderWith(charset(), ON_ERROR_REPLACE)();
+  Result r = enc->SetErrorBehavior(ON_ERROR_FALLBACK, nullptr, u'x');
+  EXPECT_TRUE(r == STATUS_NULL_POINTER || r == STATUS_OK || r == STATUS_NOT_IMPLEMENTED) << StatusName(r);
+  if (r != STATUS_NULL_POINTER || t.unrepresentable.empty()) return;
+  Text text = u"A" + Text(1, t.unrepresentable[0]) + u"B";
+  Findings f;
+  EXPECT_EQ(Hex(Encode(*enc, text, Plan{}, f, "after the refusal").out),
+            Hex(EncodeAll(EncoderWith(charset(), ON_ERROR_REPLACE), text)));
+  EXPECT_TRUE(f.empty()) << f.Summary();
+}
+
 INSTANTIATE_TEST_SUITE_P(Registered, DecoderConformance, testing::ValuesIn(Subjects(kDecoder)), TestName);
 INSTANTIATE_TEST_SUITE_P(Registered, EncoderConformance, testing::ValuesIn(Subjects(kEncoder)), TestName);
 // Until the first converter of a direction is in the component table.
