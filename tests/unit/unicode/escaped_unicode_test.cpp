@@ -111,6 +111,26 @@ TEST(EscapedUnicodeDecoder, FullDestinationIsReportedAsSuch) {
   EXPECT_EQ(got.text, u"ab");
 }
 
+// Broken escapes, stray backslashes and high bytes: however the bytes are cut
+// and whatever the room, the text is that of one call.
+TEST(EscapedUnicodeDecoder, ChunkingAndRoomDoNotChangeTheTextOfAnyBytes) {
+  std::mt19937 rng(37);
+  static const char kPool[] = "\\\\uUnrtx0aF9\x80-";
+  for (int round = 0; round < 300; ++round) {
+    Bytes input(rng() % 14);
+    for (auto& b : input) b = static_cast<uint8_t>(kPool[rng() % (sizeof kPool - 1)]);
+    auto whole = MakeDecoder();
+    const auto want = testing::DecodeAll(*whole, input);
+    for (size_t chunk = 1; chunk <= 4; ++chunk) {
+      for (int32_t room = 1; room <= 3; ++room) {
+        auto dec = MakeDecoder();
+        ASSERT_EQ(Hex(testing::DecodeInPieces(*dec, input, chunk, room).text), Hex(want.text))
+            << ToString(input) << " chunk " << chunk << " room " << room;
+      }
+    }
+  }
+}
+
 TEST(EscapedUnicodeDecoder, ResetDropsEscapeAndHeldUnits) {
   auto dec = MakeDecoder();
   testing::DecodeOnce(*dec, ToBytes("\\u0"), 8);

@@ -218,6 +218,30 @@ TEST(Utf16Decoder, ChunkingAndRoomDoNotChangeTheText) {
   }
 }
 
+// Arbitrary bytes, marks of both orders and odd lengths among them: however
+// they are cut and whatever the room, the text (or the failure) is that of
+// one call.
+TEST(Utf16Decoder, ChunkingAndRoomDoNotChangeTheResultOfAnyBytes) {
+  std::mt19937 rng(41);
+  static const uint8_t kPool[] = {0xFE, 0xFF, 0x00, 0x41, 0xD8, 0xDC};
+  for (int round = 0; round < 300; ++round) {
+    Bytes input(rng() % 10);
+    for (auto& b : input) b = kPool[rng() % std::size(kPool)];
+    for (bool be : {false, true}) {
+      auto whole = MakeDecoder(be);
+      const auto want = testing::DecodeAll(*whole, input);
+      for (size_t chunk = 1; chunk <= 4; ++chunk) {
+        for (int32_t room = 1; room <= 3; ++room) {
+          auto dec = MakeDecoder(be);
+          const auto got = testing::DecodeInPieces(*dec, input, chunk, room);
+          ASSERT_EQ(got.failure, want.failure) << Hex(input) << " chunk " << chunk << " room " << room;
+          ASSERT_EQ(Hex(got.text), Hex(want.text)) << Hex(input) << " chunk " << chunk << " room " << room;
+        }
+      }
+    }
+  }
+}
+
 // Long inputs at every alignment go through the block copy and its swapped
 // form; both must agree with the unit-by-unit reading.
 TEST(Utf16Decoder, BulkCopyAgreesWithUnitReadingAtAnyAlignment) {

@@ -181,6 +181,28 @@ TEST(Utf32Decoder, ChunkingAndRoomDoNotChangeTheText) {
   }
 }
 
+// Arbitrary bytes: values beyond Unicode, lone surrogate values, pairs and
+// incomplete groups, in any cut and any room, give the text of one call.
+TEST(Utf32Decoder, ChunkingAndRoomDoNotChangeTheTextOfAnyBytes) {
+  std::mt19937 rng(43);
+  static const uint8_t kPool[] = {0x00, 0x01, 0x10, 0x11, 0xD8, 0xFF, 0x41};
+  for (int round = 0; round < 300; ++round) {
+    Bytes input(rng() % 14);
+    for (auto& b : input) b = kPool[rng() % std::size(kPool)];
+    for (bool be : {true, false}) {
+      auto whole = MakeDecoder(be);
+      const auto want = testing::DecodeAll(*whole, input);
+      for (size_t chunk = 1; chunk <= 5; ++chunk) {
+        for (int32_t room = 1; room <= 3; ++room) {
+          auto dec = MakeDecoder(be);
+          ASSERT_EQ(Hex(testing::DecodeInPieces(*dec, input, chunk, room).text), Hex(want.text))
+              << Hex(input) << " chunk " << chunk << " room " << room;
+        }
+      }
+    }
+  }
+}
+
 // ---- encoding ----
 
 struct EncodeCase {
