@@ -19,8 +19,11 @@ class ArabicFormsEncoder final : public BasicEncoder {
   Result Reset() override;
   // There is no error behaviour to set: unwritable units are dropped.
   Result SetErrorBehavior(int32_t behavior, FallbackEncoder* fallback, Unichar replacement) override;
-  // The writable units, and the nominal Arabic letters U+0621-U+063A and
-  // U+0641-U+064A, which callers shape into presentation forms first.
+  // U+0000-U+007E, the Arabic punctuation, digits and marks, the
+  // presentation forms, and the nominal Arabic letters U+0621-U+063A and
+  // U+0641-U+064A, which callers shape into presentation forms first. (So
+  // U+0000 is claimed though Convert drops it, and U+007F, which Convert
+  // writes, is not claimed.)
   Result FillRepresentable(uint32_t* set) override;
 };
 
