@@ -48,59 +48,77 @@ void Count(benchmark::State& state, size_t bytes) {
 
 std::string GreekBytes() {
   kelvo_bench::IcuRunner icu("ISO-8859-7");
-  std::string bytes;
-  icu.Encode(GreekText(), bytes);
+  std::string bytes(kelvo_bench::EncodeRoom(GreekText().size()), '\0');
+  bytes.resize(icu.Encode(GreekText(), bytes.data(), bytes.size()));
   return bytes;
 }
 
-void GreekDecodeKelvo(benchmark::State& state) {
+// One decode row: `run` converts the bytes into the buffer and returns the
+// units written; kelvo's output must be ICU's text.
+template <class Run>
+void GreekDecode(benchmark::State& state, Run run, bool check) {
   const std::string in = GreekBytes();
-  QvPtr<UnicodeDecoder> dec = kelvo_bench::KelvoDecoder("ISO-8859-7");
-  std::u16string out;
-  for (auto _ : state)
-    if (!kelvo_bench::KelvoDecode(*dec, in, out)) state.SkipWithError("decode failed");
-  if (out != GreekText()) state.SkipWithError("kelvo's text differs from ICU's");
+  std::u16string out(kelvo_bench::DecodeRoom(in.size()), u'\0');
+  size_t n = 0;
+  for (auto _ : state) {
+    n = run(in, out.data(), out.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (n == kelvo_bench::kFailed) state.SkipWithError("decode failed");
+  else if (check && out.compare(0, n, GreekText()) != 0) state.SkipWithError("kelvo's text differs from ICU's");
   Count(state, in.size());
+}
+
+template <class Run>
+void GreekEncode(benchmark::State& state, Run run, bool check) {
+  const std::string expected = GreekBytes();
+  std::string out(kelvo_bench::EncodeRoom(GreekText().size()), '\0');
+  size_t n = 0;
+  for (auto _ : state) {
+    n = run(GreekText(), out.data(), out.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (n == kelvo_bench::kFailed) state.SkipWithError("encode failed");
+  else if (check && out.compare(0, n, expected) != 0) state.SkipWithError("kelvo's bytes differ from ICU's");
+  Count(state, expected.size());
+}
+
+void GreekDecodeKelvo(benchmark::State& state) {
+  QvPtr<UnicodeDecoder> dec = kelvo_bench::KelvoDecoder("ISO-8859-7");
+  GreekDecode(state, [&](const std::string& in, Unichar* out, size_t room) {
+    return kelvo_bench::KelvoDecode(*dec, in, out, room);
+  }, true);
 }
 
 void GreekDecodeIcu(benchmark::State& state) {
-  const std::string in = GreekBytes();
   kelvo_bench::IcuRunner icu("ISO-8859-7");
-  std::u16string out;
-  for (auto _ : state) icu.Decode(in, out);
-  Count(state, in.size());
+  GreekDecode(state, [&](const std::string& in, Unichar* out, size_t room) { return icu.Decode(in, out, room); },
+              false);
 }
 
 void GreekDecodeIconv(benchmark::State& state) {
-  const std::string in = GreekBytes();
   kelvo_bench::IconvRunner iconv("ISO-8859-7");
-  std::u16string out;
-  for (auto _ : state) iconv.Decode(in, out);
-  Count(state, in.size());
+  GreekDecode(state, [&](const std::string& in, Unichar* out, size_t room) { return iconv.Decode(in, out, room); },
+              false);
 }
 
 void GreekEncodeKelvo(benchmark::State& state) {
-  const std::string expected = GreekBytes();
   QvPtr<UnicodeEncoder> enc = kelvo_bench::KelvoEncoder("ISO-8859-7");
-  std::string out;
-  for (auto _ : state)
-    if (!kelvo_bench::KelvoEncode(*enc, GreekText(), out)) state.SkipWithError("encode failed");
-  if (out != expected) state.SkipWithError("kelvo's bytes differ from ICU's");
-  Count(state, expected.size());
+  GreekEncode(state, [&](const std::u16string& in, char* out, size_t room) {
+    return kelvo_bench::KelvoEncode(*enc, in, out, room);
+  }, true);
 }
 
 void GreekEncodeIcu(benchmark::State& state) {
   kelvo_bench::IcuRunner icu("ISO-8859-7");
-  std::string out;
-  for (auto _ : state) icu.Encode(GreekText(), out);
-  Count(state, out.size());
+  GreekEncode(state, [&](const std::u16string& in, char* out, size_t room) { return icu.Encode(in, out, room); },
+              false);
 }
 
 void GreekEncodeIconv(benchmark::State& state) {
   kelvo_bench::IconvRunner iconv("ISO-8859-7");
-  std::string out;
-  for (auto _ : state) iconv.Encode(GreekText(), out);
-  Count(state, out.size());
+  GreekEncode(state, [&](const std::u16string& in, char* out, size_t room) { return iconv.Encode(in, out, room); },
+              false);
 }
 
 BENCHMARK(GreekDecodeKelvo)->Name("decode/ISO-8859-7/greek/kelvo");

@@ -193,6 +193,65 @@ TEST_P(SingleByteCharset, EncodesEveryCodePointAsItsListAndRepresentableSetAgree
   }
 }
 
+// Long text in one call (where the encoder may take ASCII blocks at once)
+// gives exactly the bytes of the list, whatever the room, and stops at the
+// first character the charset lacks with that character consumed.
+TEST_P(SingleByteCharset, LongMixedTextEncodesAsItsListInAnyRoom) {
+  const Charset& c = GetParam();
+  testing::MappingList list = ReadMappingList(c.encodingList);
+  ASSERT_TRUE(list.ok);
+  std::vector<Unichar> others;  // characters the charset writes, outside ASCII
+  for (const auto& [u, code] : list.encoding)
+    if (u >= 0x80 && code <= 0xFF) others.push_back(u);
+  // ASCII runs of every length 0..19 (DEL included), each followed by a few
+  // other characters of the charset, then one it lacks and more text.
+  std::u16string text;
+  uint32_t seed = 7;
+  for (int run = 0; text.size() < 600; run = (run + 7) % 20) {
+    for (int k = 0; k < run; ++k) text += static_cast<char16_t>(0x20 + (seed = seed * 1103515245 + 12345) % 0x60);
+    for (int k = 0; k < 3 && !others.empty(); ++k) text += others[(seed = seed * 1103515245 + 12345) % others.size()];
+  }
+  std::u16string kept;  // without the characters a charset lacks (ASCII in x-zapf-dingbats ...)
+  std::string expected;
+  for (char16_t u : text) {
+    auto it = list.encoding.find(u);
+    if (it == list.encoding.end()) continue;
+    kept += u;
+    expected += CodeBytes(it->second);
+  }
+  // The character that stops the text sits inside a block of ASCII: DEL
+  // where the charset lacks it (the ISO-8859 parts, KOI8), else U+FFFF.
+  const char16_t stopper = list.encoding.count(0x7F) ? u'\uFFFF' : u'\x7F';
+  std::u16string before = u"abcd", after = u"efghijklmnopqrstuvwxyz";
+  for (char16_t u : before) {
+    if (!list.encoding.count(u)) continue;
+    kept += u;
+    expected += CodeBytes(list.encoding.at(u));
+  }
+  const size_t unmappable = kept.size();
+  text = kept + stopper + after;
+  for (int32_t room : {1, 3, 7, 8, 9, 31, 64, 100000}) {
+    SCOPED_TRACE(room);
+    QvPtr<UnicodeEncoder> enc = NewEncoder(c.encoder);
+    std::string out;
+    size_t pos = 0;
+    Result r = STATUS_OK;
+    while (pos < text.size()) {
+      std::string buf(room, '\0');
+      int32_t srcLength = static_cast<int32_t>(text.size() - pos), destLength = room;
+      r = enc->Convert(text.data() + pos, &srcLength, buf.data(), &destLength);
+      out.append(buf.data(), destLength);
+      pos += srcLength;
+      if (r == STATUS_ENC_NO_MAPPING) break;
+      ASSERT_TRUE(r == STATUS_OK || r == STATUS_ENC_MORE_OUTPUT) << r;
+      ASSERT_TRUE(srcLength > 0 || destLength > 0);
+    }
+    EXPECT_EQ(r, STATUS_ENC_NO_MAPPING);
+    EXPECT_EQ(pos, unmappable + 1);
+    EXPECT_EQ(out, expected);
+  }
+}
+
 // Where a cell maps both ways, decoding what was encoded (and encoding what
 // was decoded) gives the start back.
 TEST_P(SingleByteCharset, RoundTripsWhereTheDirectionsAreInverse) {
