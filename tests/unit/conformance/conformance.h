@@ -4,24 +4,31 @@
 //   - any cut of the input into pieces, any output room down to 1 unit, and
 //     both together give exactly the output of one call with ample room
 //     (units, the status at the end, failure position, unmappable characters);
-//   - nothing is ever written past the destination (guard units) or outside
-//     the reported length (poisoned destination), no count is reported
-//     larger than given, no piece is read outside its bounds;
+//   - nothing is ever written outside the destination (guard units) or
+//     past the reported length (poisoned destination), no count is reported
+//     larger than given, no piece is read outside its bounds, also with
+//     input and destination off their usual alignment;
 //   - Reset, in the middle of a character, after pending output or a failure,
 //     gives back a converter that converts a fresh text as a new one does;
 //   - one call from the initial state stays within GetMaxLength;
-//   - encoders: the same under ON_ERROR_SIGNAL and under ON_ERROR_REPLACE
-//     with "?", Finish called with room from 1 up, held surrogates, pending
-//     bytes; characters of the representable set encode.
+//   - query interface answers the converter's own interfaces only, all on
+//     one object and one count; a refused fallback keeps the settings;
+//   - encoders: the same under ON_ERROR_SIGNAL, under ON_ERROR_REPLACE
+//     with "?" and under a fallback encoder that needs six bytes; Finish
+//     called with room from 1 up, held surrogates, pending bytes;
+//     characters of the representable set encode.
 // engine.h says exactly what is compared and why.
 //
 // WHO IS CHECKED
 // Every converter in the module's component table is checked, with samples
 // made from the charset itself: valid text is text its own encoder writes
 // (characters picked across its representable set), adversarial input is
-// random bytes, all 256 single bytes, every byte after a short text, escape
-// and shift sequences, and every valid character cut short. A converter
-// that lands in the component table is therefore in the harness at once.
+// random bytes, all 256 byte values, every byte that can begin a sequence
+// alone and at the end of a text, escape and shift sequences, and every
+// valid character cut short. Encoders get text from their representable
+// set, characters outside it, lone and paired surrogates and random units.
+// A converter that lands in the component table is therefore in the harness
+// at once; the fuzzer (fuzz/) takes the same converters and checks.
 //
 // JOINING: ONE LINE PER CHARSET
 // A charset joins explicitly with one line in the table of
