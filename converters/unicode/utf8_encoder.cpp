@@ -67,8 +67,7 @@ inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
 // the surrogate lanes, and every low lane follows a high lane (lane 7 may
 // be a high surrogate whose pair starts the next block: it is left out).
 // Each lane's bytes go out with one 4-byte store at the lane's offset.
-// Returns the bytes
-// written; *units is 8, or 7 when lane 7 was left out.
+// Returns the bytes written; *units is 8, or 7 when lane 7 was left out.
 inline size_t Encode8(__m128i v, __m128i high, __m128i low, bool lastIsHigh, uint8_t* d,
                       const uint8_t* dend, size_t* units) {
   const __m128i vb = _mm_xor_si128(v, _mm_set1_epi16(static_cast<short>(0x8000)));  // unsigned compares
@@ -165,10 +164,11 @@ inline size_t Encode8Short(__m128i v, uint8_t* d, const uint8_t* dend) {
 #endif
 
 // The bulk of the text: a window of units for which the room suffices even
-// with every unit taking 3 bytes and one scratch byte after them, handled
-// 8 units at a time (ASCII blocks packed, other blocks without surrogates
-// in all lanes at once, blocks with surrogates unit by unit). Leaves lone
-// surrogates and pairs that cross the window to the careful loop.
+// with every unit taking 3 bytes and one more byte for the word stores,
+// handled 8 units at a time (ASCII blocks packed; blocks below 0x800, and
+// blocks whose surrogates all pair up, in all lanes at once; other blocks
+// unit by unit). Leaves lone surrogates and pairs that cross the window to
+// the careful loop.
 inline void EncodeBulk(const Unichar*& sRef, const Unichar* end, uint8_t*& dRef, uint8_t* dend) {
   const Unichar* s = sRef;
   uint8_t* d = dRef;
@@ -209,8 +209,8 @@ inline void EncodeBulk(const Unichar*& sRef, const Unichar* end, uint8_t*& dRef,
         continue;
       }
 #endif
-      // A block with surrogates (emoji and other supplementary text):
-      // unit by unit, branching on the length, which such text repeats.
+      // A block with a lone surrogate, or a pair cut by the window's end:
+      // unit by unit.
       const Unichar* const blockEnd = s + 8;
       while (s < blockEnd) {
         const uint32_t u = *s;
