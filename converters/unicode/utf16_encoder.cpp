@@ -55,8 +55,10 @@ Result Utf16EncoderBase::Finish(char* dest, int32_t* destLength) {
 }
 
 Result Utf16EncoderBase::GetMaxLength(const Unichar*, int32_t srcLength, int32_t* destLength) {
+  const int64_t exact = 2 * int64_t{srcLength} + (pendingMark ? 2 : 0);
   *destLength = LengthBound(2, srcLength, pendingMark ? 2 : 0);
-  return STATUS_ENC_EXACT_LENGTH;
+  // A count cut down to fit is still a bound, but no longer the exact one.
+  return exact == *destLength ? STATUS_ENC_EXACT_LENGTH : STATUS_OK;
 }
 
 Result Utf16EncoderBase::Reset() {

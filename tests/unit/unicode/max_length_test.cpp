@@ -56,6 +56,10 @@ TEST_P(EncoderMaxLength, StaysABoundAtEveryLength) {
     const Result r = enc->GetMaxLength(nullptr, n, &got);
     EXPECT_FALSE(QV_FAILED(r));
     EXPECT_EQ(got, Expected(c.perUnit, c.extra, n)) << "length " << n;
+    // A count cut down to fit is an upper bound, no longer the exact one.
+    if (got == kMax) {
+      EXPECT_EQ(r, STATUS_OK) << "length " << n;
+    }
   }
 }
 
