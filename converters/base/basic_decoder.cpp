@@ -13,15 +13,18 @@ Result BasicDecoder::QueryInterface(const QvID& iid, void** result) {
   return STATUS_NO_INTERFACE;
 }
 
-uint32_t BasicDecoder::AddRef() { return static_cast<uint32_t>(++refCount); }
+uint32_t BasicDecoder::AddRef() {
+  return static_cast<uint32_t>(refCount.fetch_add(1, std::memory_order_relaxed) + 1);
+}
 
 uint32_t BasicDecoder::Release() {
-  if (--refCount == 0) {
-    refCount = 1;
+  int32_t left = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  if (left == 0) {
+    refCount.store(1, std::memory_order_relaxed);
     delete this;
     return 0;
   }
-  return static_cast<uint32_t>(refCount);
+  return static_cast<uint32_t>(left);
 }
 
 }  // namespace kelvo

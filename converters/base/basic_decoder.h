@@ -3,6 +3,7 @@
 // Decoders that keep partly read characters in their own state derive from
 // it directly and implement Convert, GetMaxLength and Reset themselves.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "host/unicode_converters.h"
@@ -34,8 +35,10 @@ class BasicDecoder : public UnicodeDecoder {
   }
 
  protected:
-  // Plain, not atomic: a decoder is used by one thread at a time.
-  int32_t refCount = 0;
+  // Atomic: a decoder is used by one thread at a time, but the manager
+  // hands one shared decoder per ISO-8859 charset to every caller, and two
+  // threads releasing that one must not both see the count reach zero.
+  std::atomic<int32_t> refCount{0};
 };
 
 }  // namespace kelvo

@@ -12,17 +12,21 @@ OneByteDecoder::OneByteDecoder(const ShiftTable* shiftTable, const MappingTable*
 }
 
 Result OneByteDecoder::Convert(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength) {
-  if (!fastTableBuilt) [[unlikely]] {
-    Result r = ObtainDecodeHelper(&decodeHelper);
-    if (QV_SUCCEEDED(r)) r = decodeHelper->BuildFastTable(shiftTable, mappingTable, fastTable, kFastTableSize);
-    if (QV_FAILED(r)) {
-      // A table that was not built is never decoded through; the build is
-      // tried again by the next call.
-      *srcLength = 0;
-      *destLength = 0;
-      return r;
+  if (!fastTableBuilt.load(std::memory_order_acquire)) [[unlikely]] {
+    std::lock_guard lock(fastTableMutex);
+    if (!fastTableBuilt.load(std::memory_order_relaxed)) {
+      Result r = ObtainDecodeHelper(&decodeHelper);
+      if (QV_SUCCEEDED(r))
+        r = decodeHelper->BuildFastTable(shiftTable, mappingTable, fastTable, kFastTableSize);
+      if (QV_FAILED(r)) {
+        // A table that was not built is never decoded through; the build is
+        // tried again by the next call.
+        *srcLength = 0;
+        *destLength = 0;
+        return r;
+      }
+      fastTableBuilt.store(true, std::memory_order_release);
     }
-    fastTableBuilt = true;
   }
   return decodeHelper->DecodeWithFastTable(src, srcLength, dest, destLength, fastTable, kFastTableSize);
 }

@@ -2,7 +2,9 @@
 // the decoding of every byte value, built once by the decode helper on the
 // first conversion; afterwards each byte costs one table read.
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "converters/base/basic_decoder.h"
 #include "engine/mapping_table.h"
@@ -31,7 +33,11 @@ class OneByteDecoder : public BasicDecoder {
   QvPtr<DecodeHelper> decodeHelper;
   const ShiftTable* shiftTable;
   const MappingTable* mappingTable;
-  bool fastTableBuilt = false;
+  // The manager shares one ISO-8859 decoder between threads, so two first
+  // calls may race to build the table: the build runs under the mutex, and
+  // the flag publishes the finished table (and the helper) to later calls.
+  std::mutex fastTableMutex;
+  std::atomic<bool> fastTableBuilt{false};
   Unichar fastTable[kFastTableSize];
 };
 

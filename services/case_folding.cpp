@@ -1,0 +1,144 @@
+#include "services/case_folding.h"
+
+#include <atomic>
+#include <cctype>
+#include <mutex>
+
+#include "host/qv_case_conversion.h"
+#include "host/qv_module.h"
+#include "host/qv_observer.h"
+#include "host/qv_ptr.h"
+
+namespace kelvo {
+namespace {
+
+// The module-wide reference and its guard. Any thread may fold case, and
+// the shutdown observer may drop the reference while another thread reads
+// it, so every access goes through the mutex; the reference itself is
+// copied out and used without the lock.
+std::mutex& CaseMutex() {
+  static auto* m = new std::mutex();  // never destroyed: used until the process ends
+  return *m;
+}
+QvPtr<qvICaseConversion>& HeldCaseService() {
+  static auto* service = new QvPtr<qvICaseConversion>();
+  return *service;
+}
+
+// Drops the case service when the framework shuts down, so that the
+// module does not keep a service of a framework that is going away.
+class CaseServiceReleaser final : public qvIObserver {
+ public:
+  Result QueryInterface(const QvID& iid, void** result) override {
+    if (!result) return STATUS_NULL_POINTER;
+    if (iid == qvIObserver::IID || iid == QV_ISUPPORTS_IID) {
+      *result = static_cast<qvIObserver*>(this);
+      AddRef();
+      return STATUS_OK;
+    }
+    *result = nullptr;
+    return STATUS_NO_INTERFACE;
+  }
+  // The observer service holds its reference from whichever thread
+  // registers or notifies; the count is atomic for that reason.
+  uint32_t AddRef() override { return refCount.fetch_add(1, std::memory_order_relaxed) + 1; }
+  uint32_t Release() override {
+    uint32_t left = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0) {
+      refCount.store(1, std::memory_order_relaxed);
+      delete this;
+    }
+    return left;
+  }
+  Result Observe(qvISupports*, const char* topic, const Unichar*) override {
+    if (topic && std::string_view(topic) == QV_SHUTDOWN_TOPIC) {
+      QvPtr<qvICaseConversion> gone;
+      {
+        std::lock_guard lock(CaseMutex());
+        gone = std::move(HeldCaseService());
+      }
+      // Released outside the lock: the service's destructor is the host's.
+    }
+    return STATUS_OK;
+  }
+
+ private:
+  ~CaseServiceReleaser() = default;
+  std::atomic<uint32_t> refCount{0};
+};
+
+void WatchShutdown() {
+  QvPtr<qvIObserverService> observers = QvGetService<qvIObserverService>(QV_OBSERVERSERVICE_CONTRACTID);
+  if (!observers) return;
+  auto* releaser = new (std::nothrow) CaseServiceReleaser();
+  if (!releaser) return;
+  QvPtr<qvIObserver> hold(releaser);
+  // Registration failures leave the service held until the process ends.
+  observers->AddObserver(hold.get(), QV_SHUTDOWN_TOPIC, false);
+}
+
+QvPtr<qvICaseConversion> CaseService() {
+  {
+    std::lock_guard lock(CaseMutex());
+    if (HeldCaseService()) return HeldCaseService();
+  }
+  // Obtained without the lock: the host may construct the service now.
+  QvPtr<qvICaseConversion> service = QvGetService<qvICaseConversion>(QV_CASECONVERSION_CONTRACTID);
+  if (!service) return nullptr;  // the next call tries again
+  bool published = false;
+  {
+    std::lock_guard lock(CaseMutex());
+    if (!HeldCaseService()) {
+      HeldCaseService() = service;
+      published = true;
+    }
+  }
+  // Only the thread that stored the reference watches for the shutdown, so
+  // one releaser is registered per reference held.
+  if (published) WatchShutdown();
+  return service;
+}
+
+Unichar LowerWithoutService(Unichar c) {
+  return c < 0x100 ? static_cast<Unichar>(std::tolower(static_cast<unsigned char>(c))) : c;
+}
+
+}  // namespace
+
+void LowerCaseInPlace(qvString& text) {
+  if (text.empty()) return;
+  QvPtr<qvICaseConversion> service = CaseService();
+  if (!service) return;
+  service->ToLower(text.data(), text.data(), static_cast<uint32_t>(text.size()));
+}
+
+int32_t CompareIgnoringCase(const Unichar* a, const Unichar* b, uint32_t length) {
+  if (QvPtr<qvICaseConversion> service = CaseService()) {
+    int32_t result = 0;
+    if (QV_SUCCEEDED(service->CaseInsensitiveCompare(a, b, length, &result))) return result;
+  }
+  return qvDefaultStringComparator().Compare(a, b, length);
+}
+
+int32_t CompareCharIgnoringCase(Unichar a, Unichar b) {
+  if (a == b) return 0;
+  if (QvPtr<qvICaseConversion> service = CaseService()) {
+    Unichar la = a, lb = b;
+    service->ToLowerChar(a, &la);
+    service->ToLowerChar(b, &lb);
+    a = la;
+    b = lb;
+  } else {
+    a = LowerWithoutService(a);
+    b = LowerWithoutService(b);
+  }
+  if (a == b) return 0;
+  return a < b ? -1 : 1;
+}
+
+bool HoldsCaseService() {
+  std::lock_guard lock(CaseMutex());
+  return static_cast<bool>(HeldCaseService());
+}
+
+}  // namespace kelvo

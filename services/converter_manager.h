@@ -1,0 +1,73 @@
+// The "Charset Conversion Manager" component: the front door to the
+// converters, found through the host by contract ID, and to the charset
+// lists, names, titles and data.
+#pragma once
+#include <atomic>
+#include <mutex>
+
+#include "host/charset_converter_manager.h"
+#include "host/qv_ptr.h"
+#include "host/qv_string_bundle.h"
+
+namespace kelvo {
+
+inline constexpr char kTitlesCategory[] = "kelvo-charset-titles";
+inline constexpr char kDataCategory[] = "kelvo-charset-data";
+inline constexpr char kDetectorsCategory[] = "charset-detectors";
+inline constexpr char kTitlesURL[] = "resource:/res/charsetTitles.properties";
+inline constexpr char kDataURL[] = "resource:/res/charsetData.properties";
+
+class CharsetConversionManager final : public ConverterManager, public CharsetCatalog {
+ public:
+  CharsetConversionManager() = default;
+  CharsetConversionManager(const CharsetConversionManager&) = delete;
+  CharsetConversionManager& operator=(const CharsetConversionManager&) = delete;
+
+  Result QueryInterface(const QvID& iid, void** result) override;
+  uint32_t AddRef() override;
+  uint32_t Release() override;
+
+  // ConverterManager
+  Result GetEncoderByName(const qvString& charset, UnicodeEncoder** result) override;
+  Result GetDecoderByName(const qvString& charset, UnicodeDecoder** result) override;
+  Result GetLanguageGroupByName(const qvString& charset, qvIAtom** result) override;
+
+  virtual ~CharsetConversionManager();
+
+  // CharsetCatalog
+  Result GetDecoderForAtom(qvIAtom* charset, UnicodeDecoder** result) override;
+  Result GetEncoderForAtom(qvIAtom* charset, UnicodeEncoder** result) override;
+  Result ListDecoders(qvIArray** result) override;
+  Result ListEncoders(qvIArray** result) override;
+  Result ListDetectors(qvIArray** result) override;
+  Result ResolveCharset(const Unichar* name, qvIAtom** result) override;
+  Result ResolveCharsetAscii(const char* name, qvIAtom** result) override;
+  Result GetTitleCopy(qvIAtom* charset, Unichar** result) override;
+  Result GetTitle(qvIAtom* charset, qvString* result) override;
+  Result GetDataCopy(qvIAtom* charset, const Unichar* property, Unichar** result) override;
+  Result GetData(qvIAtom* charset, const Unichar* property, qvString* result) override;
+  Result GetLanguageGroup(qvIAtom* charset, qvIAtom** result) override;
+
+ private:
+  Result BuildCharsetList(const char* category, const char* prefix, qvIArray** result);
+  // The bundle of `category`, loaded on first need; a failed load is
+  // returned and tried again by the next call.
+  Result LoadCharsetBundle(const char* category, QvPtr<qvIStringBundle>& field, QvPtr<qvIStringBundle>& out);
+
+  // The manager may be shared between threads: its count is atomic and the
+  // bundle fields are filled under `bundleMutex`.
+  std::atomic<int32_t> refCount{0};
+  std::mutex bundleMutex;
+  QvPtr<qvIStringBundle> dataBundle;
+  QvPtr<qvIStringBundle> titlesBundle;
+};
+
+Result CreateCharsetConversionManager(qvISupports* outer, const QvID& iid, void** result);
+
+// Register procedure of the manager's entry: records the locations of its
+// two bundles in their categories. There is no unregister procedure; the
+// entries stay.
+Result RegisterConverterManagerData(qvIComponentManager* compMgr, const char* location, const char* loaderStr,
+                                    const char* componentType, const qvModuleComponentInfo* info);
+
+}  // namespace kelvo
