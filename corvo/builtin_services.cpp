@@ -7,6 +7,7 @@
 #include "host/qv_preferences.h"
 #include "host/qv_string_bundle.h"
 #include "host/qv_supports_string.h"
+#include "host/qv_win32_locale.h"
 
 namespace corvo {
 namespace {
@@ -25,6 +26,7 @@ const qvModuleComponentInfo kComponents[] = {
     Component("Case Conversion", QV_CASECONVERSION_CID, QV_CASECONVERSION_CONTRACTID, CreateCaseConversion),
     Component("Array", QV_ARRAY_CID, QV_ARRAY_CONTRACTID, CreateArray),
     Component("String Object", QV_SUPPORTSCSTRING_CID, QV_SUPPORTSCSTRING_CONTRACTID, CreateSupportsCString),
+    Component("Windows Locale", QV_WIN32LOCALE_CID, QV_WIN32LOCALE_CONTRACTID, CreateWin32Locale),
 };
 
 const qvModuleInfo kModule = {0x00010000, "corvoBuiltins", kComponents,

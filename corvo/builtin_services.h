@@ -15,5 +15,6 @@ Result CreateObserverService(qvISupports* outer, const QvID& iid, void** result)
 Result CreatePreferences(qvISupports* outer, const QvID& iid, void** result);
 Result CreateStringBundleService(qvISupports* outer, const QvID& iid, void** result);
 Result CreateCaseConversion(qvISupports* outer, const QvID& iid, void** result);
+Result CreateWin32Locale(qvISupports* outer, const QvID& iid, void** result);
 
 }  // namespace corvo

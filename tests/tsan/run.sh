@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the thread tests and the library under ThreadSanitizer in a build
+# directory of their own (default: build-tsan beside the sources) and runs
+# them; any report fails the run.
+#
+#   bash tests/tsan/run.sh [BUILD_DIR]
+set -euo pipefail
+src=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$src/build-tsan}
+cmake -S "$src" -B "$build" -G Ninja -DKELVO_SANITIZE=thread
+cmake --build "$build" --target kelvo_thread_tests
+TSAN_OPTIONS="halt_on_error=1 exitcode=66 ${TSAN_OPTIONS:-}" \
+  ctest --test-dir "$build" -R '^kelvo_thread_tests$' --output-on-failure
