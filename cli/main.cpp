@@ -3,6 +3,9 @@
 //   kelvo-conv [-c] [--in-block N] [--out-block N] -f FROM -t TO [FILE...]
 //   kelvo-conv -l
 //
+// Charsets are named by any of their names (latin1, cp1251, utf8), which
+// the converter manager resolves; --pref KEY=VALUE sets a preference first.
+//
 // Reads the files in order (or standard input, also for "-") and writes the
 // converted text to standard output. Exit status: 0 done, 1 conversion or
 // charset error, 2 usage error.
@@ -14,10 +17,13 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/stream_converter.h"
+#include "host/charset_converter_manager.h"
 #include "host/qv_module.h"
+#include "host/qv_preferences.h"
 #include "host/qv_resource.h"
 #include "host/unicode_converters.h"
 #include "services/module.h"
@@ -25,8 +31,6 @@
 namespace {
 
 constexpr char kProgram[] = "kelvo-conv";
-constexpr char kDecoderPath[] = QV_CONTRACT_PREFIX "/intl/unicode/decoder;1?charset=";
-constexpr char kEncoderPath[] = QV_CONTRACT_PREFIX "/intl/unicode/encoder;1?charset=";
 constexpr int32_t kDefaultBlock = 65536;
 
 constexpr int kExitOk = 0;
@@ -35,13 +39,14 @@ constexpr int kExitUsage = 2;
 
 void Usage(std::FILE* to) {
   std::fprintf(to,
-               "usage: %s [-c] [--in-block N] [--out-block N] -f FROM -t TO [FILE...]\n"
+               "usage: %s [-c] [--in-block N] [--out-block N] [--pref KEY=VALUE] -f FROM -t TO [FILE...]\n"
                "       %s -l\n"
                "  -f, --from-code NAME  charset of the input\n"
                "  -t, --to-code NAME    charset of the output\n"
                "  -c                    replace malformed input by U+FFFD and characters\n"
                "                        the output charset lacks by its replacement\n"
-               "  -l, --list            list the charsets\n"
+               "  -l, --list            list the charsets: name, directions, title\n"
+               "  --pref KEY=VALUE      set a preference (e.g. intl.jis0208.map=cp932)\n"
                "  --in-block N          bytes of input per decoder call (default %d)\n"
                "  --out-block N         units or bytes of room per converter call (default %d)\n",
                kProgram, kProgram, kDefaultBlock, kDefaultBlock);
@@ -61,6 +66,7 @@ struct Arguments {
   int32_t inBlock = kDefaultBlock;
   int32_t outBlock = kDefaultBlock;
   std::vector<std::string> files;
+  std::vector<std::pair<std::string, std::string>> prefs;
 };
 
 bool ParseBlock(std::string_view text, int32_t& out) {
@@ -110,6 +116,13 @@ std::string Parse(int argc, char** argv, Arguments& args) {
       if (!error.empty()) return error;
       continue;
     }
+    if (value("", "--pref", text, error)) {
+      if (!error.empty()) return error;
+      size_t eq = text.find('=');
+      if (eq == std::string::npos || eq == 0) return "invalid preference '" + text + "' (KEY=VALUE)";
+      args.prefs.emplace_back(text.substr(0, eq), text.substr(eq + 1));
+      continue;
+    }
     bool isIn = value("", "--in-block", text, error);
     if (isIn || value("", "--out-block", text, error)) {
       if (!error.empty()) return error;
@@ -132,22 +145,41 @@ std::string Parse(int argc, char** argv, Arguments& args) {
   return {};
 }
 
-// The charsets the module offers, as the component table names them.
+// The charsets the converter manager lists, in its order.
 struct CharsetList {
   std::vector<std::string> decoders, encoders;
 };
 
-CharsetList ListCharsets(qvIModule* module) {
-  CharsetList list;
-  const qvModuleInfo* info = module->GetModuleInfo();
-  for (uint32_t i = 0; info && i < info->componentCount; ++i) {
-    const char* id = info->components[i].contractID;
-    if (!id) continue;
-    std::string_view contract = id;
-    if (contract.starts_with(kDecoderPath)) list.decoders.emplace_back(contract.substr(std::strlen(kDecoderPath)));
-    if (contract.starts_with(kEncoderPath)) list.encoders.emplace_back(contract.substr(std::strlen(kEncoderPath)));
+std::vector<std::string> AtomNames(qvIArray* array) {
+  std::vector<std::string> names;
+  uint32_t length = 0;
+  if (!array || QV_FAILED(array->GetLength(&length))) return names;
+  for (uint32_t i = 0; i < length; ++i) {
+    QvPtr<qvIAtom> atom;
+    qvCString name;
+    if (QV_SUCCEEDED(array->QueryElementAt(i, qvIAtom::IID, atom.StartAssignmentVoid())) && atom &&
+        QV_SUCCEEDED(atom->ToUTF8String(name)))
+      names.push_back(name);
   }
+  return names;
+}
+
+CharsetList ListCharsets(CharsetCatalog* catalog) {
+  CharsetList list;
+  QvPtr<qvIArray> array;
+  if (QV_SUCCEEDED(catalog->ListDecoders(array.StartAssignment()))) list.decoders = AtomNames(array.get());
+  if (QV_SUCCEEDED(catalog->ListEncoders(array.StartAssignment()))) list.encoders = AtomNames(array.get());
   return list;
+}
+
+std::string Title(CharsetCatalog* catalog, const std::string& name) {
+  QvPtr<qvIAtom> atom;
+  qvString title;
+  if (QV_FAILED(QV_NewAtomUTF8(name, atom.StartAssignment())) || QV_FAILED(catalog->GetTitle(atom.get(), &title)))
+    return {};
+  qvCString text;
+  QV_CopyUTF16toUTF8(title, text);
+  return text;
 }
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -169,13 +201,15 @@ std::string CanonicalName(const std::vector<std::string>& names, const std::stri
   return name;
 }
 
-template <class T>
-QvPtr<T> CreateConverter(qvIComponentManager* cm, const char* base, const std::string& charset) {
-  QvPtr<T> converter;
-  std::string contract = std::string(base) + charset;
-  Result r = cm->CreateInstanceByContractID(contract.c_str(), nullptr, T::IID, converter.StartAssignmentVoid());
-  if (QV_FAILED(r)) converter = nullptr;
-  return converter;
+// The preferred name of `name` (any of its names), or its spelling in
+// `names` ignoring ASCII case when the alias file does not know it.
+std::string PreferredName(CharsetCatalog* catalog, const std::vector<std::string>& names, const std::string& name) {
+  QvPtr<qvIAtom> atom;
+  qvCString preferred;
+  if (QV_SUCCEEDED(catalog->ResolveCharsetAscii(name.c_str(), atom.StartAssignment())) && atom &&
+      QV_SUCCEEDED(atom->ToUTF8String(preferred)) && preferred != name)
+    return preferred;
+  return CanonicalName(names, name);
 }
 
 // The data directory (property files) kelvo's services read: $KELVO_DATA_DIR
@@ -214,10 +248,23 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot start the converters (0x%08X)\n", kProgram, static_cast<unsigned>(r));
     return kExitConversion;
   }
-  CharsetList charsets = ListCharsets(module.get());
+  if (!args.prefs.empty()) {
+    QvPtr<qvIPreferences> prefs = QvGetService<qvIPreferences>(QV_PREFERENCES_CONTRACTID);
+    for (const auto& [key, value] : args.prefs)
+      if (!prefs || QV_FAILED(prefs->SetCharPref(key.c_str(), value.c_str()))) {
+        std::fprintf(stderr, "%s: cannot set the preference '%s'\n", kProgram, key.c_str());
+        return kExitConversion;
+      }
+  }
+  QvPtr<CharsetCatalog> catalog = QvGetService<CharsetCatalog>(CHARSET_CONVERTER_MANAGER_CONTRACTID, &r);
+  if (!catalog) {
+    std::fprintf(stderr, "%s: no converter manager (0x%08X)\n", kProgram, static_cast<unsigned>(r));
+    return kExitConversion;
+  }
+  CharsetList charsets = ListCharsets(catalog.get());
 
   if (args.list) {
-    // Each charset once, in table order, whether it decodes, encodes or both.
+    // Each charset once, in the manager's order, with what it does and its title.
     std::vector<std::string> seen;
     for (const auto* names : {&charsets.decoders, &charsets.encoders})
       for (const std::string& n : *names) {
@@ -225,18 +272,36 @@ int Run(int argc, char** argv) {
         for (const std::string& s : seen) known = known || s == n;
         if (!known) seen.push_back(n);
       }
-    for (const std::string& n : seen) std::printf("%s\n", n.c_str());
+    auto has = [](const std::vector<std::string>& names, const std::string& n) {
+      for (const std::string& s : names)
+        if (s == n) return true;
+      return false;
+    };
+    for (const std::string& n : seen) {
+      const char* directions = has(charsets.decoders, n) ? (has(charsets.encoders, n) ? "decode,encode" : "decode")
+                                                          : "encode";
+      std::printf("%-24s %-14s %s\n", n.c_str(), directions, Title(catalog.get(), n).c_str());
+    }
     return std::fflush(stdout) == 0 ? kExitOk : kExitConversion;
   }
 
-  std::string from = CanonicalName(charsets.decoders, args.from);
-  std::string to = CanonicalName(charsets.encoders, args.to);
-  QvPtr<UnicodeDecoder> decoder = CreateConverter<UnicodeDecoder>(cm.get(), kDecoderPath, from);
+  std::string from = PreferredName(catalog.get(), charsets.decoders, args.from);
+  std::string to = PreferredName(catalog.get(), charsets.encoders, args.to);
+  auto atomOf = [](const std::string& name) {
+    QvPtr<qvIAtom> atom;
+    QV_NewAtomUTF8(name, atom.StartAssignment());
+    return atom;
+  };
+  QvPtr<UnicodeDecoder> decoder;
+  QvPtr<qvIAtom> fromAtom = atomOf(from);
+  if (fromAtom) catalog->GetDecoderForAtom(fromAtom.get(), decoder.StartAssignment());
   if (!decoder) {
     std::fprintf(stderr, "%s: unknown charset '%s' (no decoder for it)\n", kProgram, args.from.c_str());
     return kExitConversion;
   }
-  QvPtr<UnicodeEncoder> encoder = CreateConverter<UnicodeEncoder>(cm.get(), kEncoderPath, to);
+  QvPtr<UnicodeEncoder> encoder;
+  QvPtr<qvIAtom> toAtom = atomOf(to);
+  if (toAtom) catalog->GetEncoderForAtom(toAtom.get(), encoder.StartAssignment());
   if (!encoder) {
     std::fprintf(stderr, "%s: unknown charset '%s' (no encoder for it)\n", kProgram, args.to.c_str());
     return kExitConversion;

@@ -73,8 +73,9 @@ ConvRun RunProgram(const std::string& path, const std::vector<std::string>& args
 bool ConvLists(const std::string& charset) {
   static const std::string listing = RunConv({"-l"}).out;
   std::istringstream lines(listing);
+  // Each line: the name, its directions, its title.
   for (std::string line; std::getline(lines, line);)
-    if (line == charset) return true;
+    if (line.substr(0, line.find(' ')) == charset) return true;
   return false;
 }
 

@@ -84,7 +84,8 @@ TEST(KelvoConvOptions, ListNamesEachCharsetOnce) {
   std::istringstream lines(run.out);
   for (std::string line; std::getline(lines, line);) {
     EXPECT_FALSE(line.empty());
-    EXPECT_TRUE(names.insert(line).second) << line << " listed twice";
+    std::string name = line.substr(0, line.find(' '));
+    EXPECT_TRUE(names.insert(name).second) << name << " listed twice";
   }
   EXPECT_TRUE(names.count("UTF-8"));
   // Every listed charset converts one way or the other.
