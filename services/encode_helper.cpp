@@ -98,7 +98,10 @@ Result EncodeOneByte(const Unichar* src, int32_t* srcLength, uint8_t* dest, int3
       o += 8;
       continue;
     }
-    const int32_t end = std::min(n, i + 8);
+    // Up to 8 characters, as many as there is room for; when the room is
+    // used up, the next character still decides between no mapping (it is
+    // consumed) and more output.
+    const int32_t end = i + std::min(std::min(n - i, capacity - o), int32_t{8});
     for (; i < end; ++i) {
       uint16_t code;
       if (!LookupCode(mappingTable, src[i], &code)) {
@@ -106,12 +109,13 @@ Result EncodeOneByte(const Unichar* src, int32_t* srcLength, uint8_t* dest, int3
         *destLength = o;
         return STATUS_ENC_NO_MAPPING;
       }
-      if (o == capacity) {
-        *srcLength = i;
-        *destLength = o;
-        return STATUS_ENC_MORE_OUTPUT;
-      }
       dest[o++] = static_cast<uint8_t>(code);
+    }
+    if (o == capacity && i < n) {
+      uint16_t code;
+      *srcLength = LookupCode(mappingTable, src[i], &code) ? i : i + 1;
+      *destLength = o;
+      return *srcLength == i ? STATUS_ENC_MORE_OUTPUT : STATUS_ENC_NO_MAPPING;
     }
   }
   *srcLength = i;
