@@ -11,9 +11,9 @@ Names come, in this order of precedence, from: our own charset names (the
 component list); the vendor spellings of charset_facts.py; ICU's alias
 table (`uconv -l`); Python's encodings.aliases; the WHATWG encoding labels
 (whatwg-labels.json, the labels-to-names list of the npm package
-whatwg-encoding). A name keeps the first charset it is given. A WHATWG
-label that is only a spelling variant (case and punctuation aside) of a
-name already mapped takes that mapping, so "iso8859-1" means what
+whatwg-encoding). A name keeps the first charset it is given. A Python or
+WHATWG name that is only a spelling variant (case and punctuation aside)
+of a name already mapped takes that mapping, so "iso8859-1" means what
 "iso-8859-1" means. Only charsets the library has are mapped to.
 
   build_property_files.py          write the files
@@ -112,7 +112,7 @@ def alias_map(ours):
     add((n.lower(), n) for n in ours)
     add(facts.VENDOR_SPELLINGS.items())
     add(icu_aliases(ours))
-    add(python_aliases())
+    add(python_aliases(), variants_follow=True)
     add(whatwg_aliases(), variants_follow=True)
     return mapping
 

@@ -51,6 +51,9 @@ VENDOR_SPELLINGS = {
     "x-sjis": "Shift_JIS", "sjis": "Shift_JIS", "shift-jis": "Shift_JIS", "ms_kanji": "Shift_JIS",
     "x-euc-jp": "EUC-JP", "eucjp": "EUC-JP",
     "gbk": "x-gbk", "cp936": "windows-936", "ms936": "windows-936", "x-gbk": "x-gbk",
+    # ICU files these under the bare 94x94 set (our encoder-only
+    # gb_2312-80); in mail and HTML they label EUC-CN text.
+    "chinese": "GB2312", "csiso58gb231280": "GB2312", "iso-ir-58": "GB2312", "iso_ir_58": "GB2312",
     "euc-cn": "GB2312", "x-euc-cn": "GB2312", "gb_2312": "GB2312", "cn-gb": "GB2312",
     "hz": "HZ-GB-2312", "hz-gb2312": "HZ-GB-2312",
     "euc-tw": "x-euc-tw", "big5-hkscs": "Big5-HKSCS", "hkscs": "Big5-HKSCS", "big5hkscs": "Big5-HKSCS",
