@@ -163,6 +163,28 @@ inline size_t Encode8Short(__m128i v, uint8_t* d, const uint8_t* dend) {
 }
 #endif
 
+#if defined(__SSE2__)
+// Encodes 8 units that all take 3 bytes (CJK and other BMP text from
+// U+0800 up, no surrogates): 24 bytes at fixed offsets, one 4-byte store
+// per lane; the one byte the last store leaves after them is put back.
+inline void Encode8Wide(__m128i v, uint8_t* d, const uint8_t* dend) {
+  const __m128i low6 = _mm_set1_epi16(0x3F);
+  const __m128i cont = _mm_set1_epi16(0x80);
+  const __m128i lead = _mm_or_si128(_mm_srli_epi16(v, 12), _mm_set1_epi16(0xE0));
+  const __m128i middle = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 6), low6), cont);
+  const __m128i last = _mm_or_si128(_mm_and_si128(v, low6), cont);
+  const __m128i first2 = _mm_or_si128(lead, _mm_slli_epi16(middle, 8));
+  alignas(16) uint32_t words[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(words), _mm_unpacklo_epi16(first2, last));
+  _mm_store_si128(reinterpret_cast<__m128i*>(words + 4), _mm_unpackhi_epi16(first2, last));
+  const bool keep = d + 24 < dend;
+  uint8_t after = 0;
+  if (keep) after = d[24];
+  for (int i = 0; i < 8; ++i) std::memcpy(d + 3 * i, &words[i], 4);
+  if (keep) d[24] = after;
+}
+#endif
+
 // The bulk of the text: a window of units for which the room suffices even
 // with every unit taking 3 bytes and one more byte for the word stores,
 // handled 8 units at a time (ASCII blocks packed; blocks below 0x800, and
@@ -194,6 +216,19 @@ inline void EncodeBulk(const Unichar*& sRef, const Unichar* end, uint8_t*& dRef,
         d += Encode8Short(v, d, dend);
         s += 8;
         continue;
+      }
+      {
+        // All lanes from 0x800 up and none a surrogate.
+        const __m128i vb = _mm_xor_si128(v, _mm_set1_epi16(static_cast<short>(0x8000)));
+        const __m128i wide = _mm_cmpgt_epi16(vb, _mm_set1_epi16(static_cast<short>(0x07FF ^ 0x8000)));
+        const __m128i surrogate = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))),
+                                                  _mm_set1_epi16(static_cast<short>(0xD800)));
+        if (_mm_movemask_epi8(_mm_andnot_si128(surrogate, wide)) == 0xFFFF) {
+          Encode8Wide(v, d, dend);
+          s += 8;
+          d += 24;
+          continue;
+        }
       }
       const __m128i surrogateBits = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFC00)));
       const __m128i high = _mm_cmpeq_epi16(surrogateBits, _mm_set1_epi16(static_cast<short>(0xD800)));

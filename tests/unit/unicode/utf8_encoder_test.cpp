@@ -268,6 +268,35 @@ TEST(Utf8Encoder, FastPathsGiveExactlyWhatThePlainPathGives) {
   }
 }
 
+// Texts that end exactly where an 8-unit block of each kind ends (and just
+// before or after), behind 0 to 31 ASCII units, with the room exact or a
+// little larger: the block paths must leave nothing past the reported
+// length, which Call checks.
+TEST(Utf8Encoder, BlockPathsEndingTheInputLeaveTheRestAlone) {
+  const std::u16string tails[] = {
+      std::u16string(16, u'\x4E2D'),                        // 3-byte units
+      u"\x0416\x0430 \x0440\x0416\x0430 \x0440\x0416",   // 1- and 2-byte units
+      u"\x0416\x0430\x0440\x0416\x0430\x0440\x0416z",     // ends with ASCII
+      u"a\xD83D\xDE00" u"b\xD83D\xDE00" u"c\xD83D\xDE00",  // pairs
+      u"ab\x4E2D\xD83D\xDE00\x0416\x4E2D\x4E2D",
+  };
+  for (const std::u16string& tail : tails) {
+    for (size_t prefix = 0; prefix < 32; ++prefix) {
+      for (size_t cut = 0; cut <= 2; ++cut) {
+        const std::u16string text = std::u16string(prefix, u'p') + tail.substr(0, tail.size() - cut);
+        EncoderRef plain;
+        const CallResult expected = Call<true>(*plain, text, static_cast<int32_t>(text.size()) * 3 + 3);
+        ASSERT_TRUE(expected.res == OK || expected.res == MORE_IN);  // a cut pair holds its high half
+        for (int32_t extra = 0; extra <= 8; ++extra) {
+          EncoderRef enc;
+          const int32_t room = static_cast<int32_t>(expected.out.size()) + extra;
+          ASSERT_EQ(Call(*enc, text, room), expected) << Hex(text) << " room " << room;
+        }
+      }
+    }
+  }
+}
+
 TEST(Utf8Encoder, AnySplitAndAnyRoomGiveTheSameBytes) {
   const std::u16string texts[] = {
       u"plain ascii text",
