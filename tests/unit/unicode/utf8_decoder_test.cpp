@@ -383,6 +383,32 @@ TEST(Utf8Decoder, FastPathsGiveExactlyWhatThePlainPathGives) {
   }
 }
 
+// Texts whose fast-path stretches end exactly with the input (and a byte or
+// two before), behind 0 to 31 ASCII bytes, with the room exact or a little
+// larger: the same result as the plain path, nothing past the reported
+// units (Call checks).
+TEST(Utf8Decoder, FastStretchesEndingTheInputLeaveTheRestAlone) {
+  std::string cyrillic, cjk, emoji, mixed;
+  for (int i = 0; i < 12; ++i) cyrillic += Bytes({0xD0, 0x96});
+  for (int i = 0; i < 8; ++i) cjk += Bytes({0xE4, 0xB8, 0xAD});
+  for (int i = 0; i < 6; ++i) emoji += Bytes({0xF0, 0x9F, 0x98, 0x80});
+  mixed = "ab" + Bytes({0xD0, 0x96, 0xE4, 0xB8, 0xAD, 0xF0, 0x9F, 0x98, 0x80}) + "cd e" + Bytes({0xC3, 0xA9});
+  for (const std::string& tail : {cyrillic, cjk, emoji, mixed, std::string("0123456789abcdefghij")}) {
+    for (size_t prefix = 0; prefix < 32; ++prefix) {
+      for (size_t cut = 0; cut <= 2; ++cut) {
+        const std::string text = std::string(prefix, 'p') + tail.substr(0, tail.size() - cut);
+        Utf8Decoder whole;
+        const size_t units = Call<true>(whole, text, static_cast<int32_t>(text.size())).out.size();
+        for (int32_t extra = -1; extra <= 8; ++extra) {
+          Utf8Decoder dec, plain;
+          const int32_t room = static_cast<int32_t>(units) + extra;
+          ASSERT_EQ(Call(dec, text, room), Call<true>(plain, text, room)) << Hex(text) << " room " << room;
+        }
+      }
+    }
+  }
+}
+
 TEST(Utf8Decoder, EveryTwoByteSequenceAgreesWithThePlainPath) {
   // Enough text after the pair for the fast path to take it.
   for (int prefix = 0; prefix < 3; ++prefix) {
