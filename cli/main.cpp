@@ -6,10 +6,9 @@
 // Charsets are named by any of their names (latin1, cp1251, utf8), which
 // the converter manager resolves; --pref KEY=VALUE sets a preference first.
 //
-// Reads the files in order (or standard input, also for "-") and writes the
-// converted text to standard output. Exit status: 0 done, 1 conversion or
-// charset error, 2 usage error.
-#include <cerrno>
+// Reads the files in order (or standard input, also for "-") through the
+// converter input stream and writes the converted text to standard output.
+// Exit status: 0 done, 1 conversion or charset error, 2 usage error.
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -20,12 +19,15 @@
 #include <utility>
 #include <vector>
 
+#include "cli/file_sequence_stream.h"
 #include "cli/stream_converter.h"
 #include "host/charset_converter_manager.h"
 #include "host/qv_module.h"
 #include "host/qv_preferences.h"
 #include "host/qv_resource.h"
+#include "host/qv_strings.h"
 #include "host/unicode_converters.h"
+#include "services/converter_input_stream.h"
 #include "services/module.h"
 
 namespace {
@@ -292,11 +294,26 @@ int Run(int argc, char** argv) {
     QV_NewAtomUTF8(name, atom.StartAssignment());
     return atom;
   };
-  QvPtr<UnicodeDecoder> decoder;
-  QvPtr<qvIAtom> fromAtom = atomOf(from);
-  if (fromAtom) catalog->GetDecoderForAtom(fromAtom.get(), decoder.StartAssignment());
-  if (!decoder) {
-    std::fprintf(stderr, "%s: unknown charset '%s' (no decoder for it)\n", kProgram, args.from.c_str());
+  if (args.files.empty()) args.files.emplace_back("-");
+  // The input is read the way a host application reads text: through the
+  // converter input stream, which decodes it block by block and with -c
+  // replaces malformed input by U+FFFD.
+  QvPtr<kelvo::cli::FileSequenceStream> source(
+      new kelvo::cli::FileSequenceStream(args.files, static_cast<uint32_t>(args.inBlock)));
+  QvPtr<ConverterInputStream> input;
+  r = cm->CreateInstance(CONVERTER_INPUT_STREAM_CID, nullptr, ConverterInputStream::IID, input.StartAssignmentVoid());
+  if (QV_FAILED(r)) {
+    std::fprintf(stderr, "%s: cannot start the converters (0x%08X)\n", kProgram, static_cast<unsigned>(r));
+    return kExitConversion;
+  }
+  qvString fromName;
+  QV_CopyUTF8toUTF16(from, fromName);
+  r = input->Init(source.get(), fromName.c_str(), args.inBlock, args.replace);
+  if (QV_FAILED(r)) {
+    if (r == STATUS_NO_CONVERTER)
+      std::fprintf(stderr, "%s: unknown charset '%s' (no decoder for it)\n", kProgram, args.from.c_str());
+    else
+      std::fprintf(stderr, "%s: cannot read '%s' (0x%08X)\n", kProgram, args.from.c_str(), static_cast<unsigned>(r));
     return kExitConversion;
   }
   QvPtr<UnicodeEncoder> encoder;
@@ -311,40 +328,45 @@ int Run(int argc, char** argv) {
   options.replaceErrors = args.replace;
   options.outBlock = args.outBlock;
   options.targetName = to;
-  kelvo::cli::StreamConverter converter(decoder, encoder, options, WriteOut);
+  kelvo::cli::StreamConverter converter(nullptr, encoder, options, WriteOut);
 
-  if (args.files.empty()) args.files.emplace_back("-");
-  std::vector<char> block(static_cast<size_t>(args.inBlock));
+  std::vector<Unichar> units(static_cast<size_t>(args.outBlock));
   bool ok = true;
-  // The files are one text: a character may run across a file boundary.
-  for (const std::string& name : args.files) {
-    bool isStdin = name == "-";
-    std::FILE* in = isStdin ? stdin : std::fopen(name.c_str(), "rb");
-    if (!in) {
-      int error = errno;
-      converter.Finish();
-      std::fflush(stdout);
-      std::fprintf(stderr, "%s: cannot open '%s': %s\n", kProgram, name.c_str(), std::strerror(error));
-      return kExitConversion;
-    }
-    for (;;) {
-      size_t got = std::fread(block.data(), 1, block.size(), in);
-      if (got > 0 && !converter.Feed(block.data(), got)) {
+  for (;;) {
+    uint32_t n = 0;
+    Result status = input->Read(units.data(), 0, static_cast<uint32_t>(units.size()), &n);
+    if (n > 0) {
+      if (!converter.FeedText(units.data(), n)) {
         ok = false;
         break;
       }
-      if (got < block.size()) break;
+      continue;
     }
-    bool readError = std::ferror(in) != 0;
-    if (!isStdin) std::fclose(in);
-    if (!ok) break;
-    if (readError) {
+    // A file that cannot be opened or read ends the input early: what came
+    // before it is converted and written, then the file is named.
+    if (!source->error().empty()) {
       converter.Finish();
       std::fflush(stdout);
-      std::fprintf(stderr, "%s: cannot read '%s'\n", kProgram, isStdin ? "standard input" : name.c_str());
+      std::fprintf(stderr, "%s: %s\n", kProgram, source->error().c_str());
       return kExitConversion;
     }
+    if (status == STATUS_OK) break;
+    ok = false;
+    if (status == STATUS_MORE_INPUT) {
+      converter.StopWith("incomplete character at the end of the input (byte offset " +
+                         std::to_string(source->bytesRead()) + ")");
+    } else if (status == STATUS_UNEXPECTED || status == STATUS_ILLEGAL_INPUT) {
+      // The stream knows where in the input the decoder found the fault.
+      uint64_t offset = kelvo::ConverterInputStreamService::FromCreatedInstance(input.get())->FailureOffset();
+      converter.StopWith("malformed input at byte offset " + std::to_string(offset));
+    } else {
+      char text[16];
+      std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
+      converter.StopWith(std::string("the decoder failed with ") + text);
+    }
+    break;
   }
+  input->Close();
   if (ok) ok = converter.Finish();
   bool flushed = std::fflush(stdout) == 0;
   if (!ok) {

@@ -77,6 +77,22 @@ bool StreamConverter::Feed(const char* bytes, size_t count) {
   return true;
 }
 
+bool StreamConverter::FeedText(const Unichar* units, size_t count) {
+  if (stopped_) return false;
+  while (count > 0) {
+    int32_t slice = static_cast<int32_t>(std::min<size_t>(count, INT32_MAX / 2));
+    if (!Encode(units, slice)) return false;
+    units += slice;
+    count -= static_cast<size_t>(slice);
+  }
+  return true;
+}
+
+bool StreamConverter::StopWith(std::string message) {
+  if (stopped_) return false;
+  return Stop(std::move(message));
+}
+
 bool StreamConverter::Decode(const char* bytes, int32_t count) {
   const uint64_t base = inputOffset_;
   int32_t pos = 0;
