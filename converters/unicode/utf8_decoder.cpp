@@ -134,6 +134,25 @@ inline bool DecodeBulk(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef,
       continue;
     }
     if ((b & 0xF0) == 0xE0) {
+      // Runs of 3-byte forms (CJK, kana, hangul): two at a time when the
+      // next 6 bytes are two leads of 0xE0-0xEF with two continuation
+      // bytes each, and neither form is overlong or U+FEFF.
+      if constexpr (std::endian::native == std::endian::little) {
+        const uint64_t w = Load64(s);
+        if ((w & 0xC0C0F0C0C0F0ull) == 0x8080E08080E0ull) {
+          const uint32_t u0 = (uint32_t(w & 0x0F) << 12) | (uint32_t(w >> 2) & 0x0FC0) | (uint32_t(w >> 16) & 0x3F);
+          const uint32_t u1 = (uint32_t((w >> 24) & 0x0F) << 12) | (uint32_t(w >> 26) & 0x0FC0) |
+                              (uint32_t(w >> 40) & 0x3F);
+          if (u0 >= 0x800 && u1 >= 0x800 && u0 != 0xFEFF && u1 != 0xFEFF) {
+            d[0] = static_cast<Unichar>(u0);
+            d[1] = static_cast<Unichar>(u1);
+            d += 2;
+            s += 6;
+            multi = true;
+            continue;
+          }
+        }
+      }
       if (!IsContinuation(s[1]) || !IsContinuation(s[2])) break;
       const uint32_t v = (uint32_t(b & 0x0F) << 12) | (uint32_t(s[1] & 0x3F) << 6) | (s[2] & 0x3F);
       if (v < 0x800) break;
