@@ -49,8 +49,10 @@ void Usage(std::FILE* to) {
                "                        the output charset lacks by its replacement\n"
                "  -l, --list            list the charsets: name, directions, title\n"
                "  --pref KEY=VALUE      set a preference (e.g. intl.jis0208.map=cp932)\n"
-               "  --in-block N          bytes of input per decoder call (default %d)\n"
-               "  --out-block N         units or bytes of room per converter call (default %d)\n",
+               "  --in-block N          bytes read from the input at a time, and the input\n"
+               "                        stream's block (default %d)\n"
+               "  --out-block N         units per read of the decoded text, bytes of room per\n"
+               "                        encoder call (default %d)\n",
                kProgram, kProgram, kDefaultBlock, kDefaultBlock);
 }
 

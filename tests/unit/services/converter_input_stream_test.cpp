@@ -4,7 +4,9 @@
 // text, and nothing is written past the reader's count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/qv_input_stream.h"
@@ -253,6 +255,77 @@ TEST(ConverterInputStream, AFailureStaysForEveryLaterRead) {
   for (int i = 0; i < 3; ++i) {
     n = 99;
     EXPECT_EQ(stream->Read(dest, 0, 8, &n), STATUS_UNEXPECTED);
+    EXPECT_EQ(n, 0u);
+  }
+}
+
+// A source that hands out its bytes, then fails every read.
+class FailingSource final : public qvIInputStream {
+ public:
+  explicit FailingSource(std::string bytes) : bytes_(std::move(bytes)) {}
+  Result QueryInterface(const QvID& iid, void** result) override {
+    if (!result) return STATUS_NULL_POINTER;
+    if (iid == qvIInputStream::IID || iid == QV_ISUPPORTS_IID) {
+      *result = static_cast<qvIInputStream*>(this);
+      AddRef();
+      return STATUS_OK;
+    }
+    *result = nullptr;
+    return STATUS_NO_INTERFACE;
+  }
+  uint32_t AddRef() override { return ++refCount_; }
+  uint32_t Release() override {
+    if (--refCount_ != 0) return refCount_;
+    delete this;
+    return 0;
+  }
+  Result Read(char* buffer, uint32_t count, uint32_t* read) override {
+    *read = 0;
+    if (given_ == bytes_.size()) return STATUS_FAILURE;
+    uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(bytes_.size() - given_));
+    bytes_.copy(buffer, n, given_);
+    given_ += n;
+    *read = n;
+    return STATUS_OK;
+  }
+  Result Available(uint64_t* result) override {
+    *result = bytes_.size() - given_;
+    return STATUS_OK;
+  }
+  Result Close() override { return STATUS_OK; }
+
+ private:
+  ~FailingSource() = default;
+  uint32_t refCount_ = 0;
+  std::string bytes_;
+  size_t given_ = 0;
+};
+
+// A read failure of the source ends the text as its end would; a character
+// it cuts off is malformed like one the end cuts off.
+TEST(ConverterInputStream, ASourceThatFailsEndsTheText) {
+  struct Case {
+    std::string bytes;
+    bool replace;
+    std::u16string text;
+    Result end;
+  } cases[] = {
+      {"abc", false, u"abc", STATUS_OK},
+      {"ab\xE2\x82", true, u"ab\uFFFD", STATUS_OK},
+      {"ab\xE2\x82", false, u"ab", STATUS_MORE_INPUT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    QvPtr<ConverterInputStream> stream = NewStream();
+    QvPtr<qvIInputStream> source(new FailingSource(c.bytes));
+    ASSERT_EQ(stream->Init(source.get(), u"UTF-8", 16, c.replace), STATUS_OK);
+    Unichar dest[32];
+    std::u16string text;
+    uint32_t n = 0;
+    Result r;
+    while ((r = stream->Read(dest, 0, 32, &n)) == STATUS_OK && n > 0) text.append(dest, n);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(r, c.end);
     EXPECT_EQ(n, 0u);
   }
 }
