@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "converters/base/component_constructor.h"
+#include "converters/unicode/length_bound.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -437,7 +438,9 @@ Result Utf8Encoder::Finish(char* dest, int32_t* destLength) {
 }
 
 Result Utf8Encoder::GetMaxLength(const Unichar*, int32_t srcLength, int32_t* destLength) {
-  *destLength = 3 * srcLength + 3;
+  // A held high surrogate needs its 3 bytes too; the count saturates rather
+  // than wrap for the largest inputs.
+  *destLength = LengthBound(3, srcLength, 3);
   return STATUS_OK;
 }
 

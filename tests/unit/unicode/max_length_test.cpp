@@ -17,6 +17,7 @@
 #include "converters/unicode/utf32_encoder.h"
 #include "converters/unicode/utf7_decoder.h"
 #include "converters/unicode/utf7_encoder.h"
+#include "converters/unicode/utf8_encoder.h"
 #include "unit/unicode/conversion_driver.h"
 
 namespace kelvo {
@@ -65,7 +66,8 @@ TEST_P(EncoderMaxLength, StaysABoundAtEveryLength) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EncoderMaxLength,
-    ::testing::Values(EncoderCase{"Utf16Marked", CreateUtf16Encoder, 2, u"", 2},
+    ::testing::Values(EncoderCase{"Utf8", CreateUtf8Encoder, 3, u"", 3},
+                      EncoderCase{"Utf16Marked", CreateUtf16Encoder, 2, u"", 2},
                       EncoderCase{"Utf16MarkWritten", CreateUtf16Encoder, 2, u"a", 0},
                       EncoderCase{"Utf16Le", CreateUtf16LeEncoder, 2, u"", 0},
                       EncoderCase{"Utf16Be", CreateUtf16BeEncoder, 2, u"", 0},
