@@ -54,7 +54,10 @@ Result ConverterInputStreamService::Init(qvIInputStream* stream, const Unichar* 
   qvString name(charset ? std::u16string_view(charset) : std::u16string_view(kDefaultCharset));
   // The units and bytes of an earlier source live in the buffers replaced
   // below: handing them out (or keeping them as a block's tail) would read
-  // text that is gone, past the end of a smaller new buffer.
+  // text that is gone, past the end of a smaller new buffer. The outcome
+  // of the old source (a decoding failure, a Read with no source) is not
+  // the new source's: kept, it would end the new text before its start.
+  lastResult = STATUS_OK;
   readOffset = 0;
   unitCount = 0;
   leftoverBytes = 0;
