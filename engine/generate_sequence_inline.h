@@ -54,37 +54,44 @@ inline uint32_t SubClassWrites(uint8_t subClass) {
   }
 }
 
+// Writes `code` by one cell that covers it. The room asked for is the
+// cell's length, but never less than what the sub-class writes, so a
+// malformed cell cannot overrun.
+inline int GenerateWithCell(const ShiftCell& cell, uint16_t code, uint8_t* out, uint32_t room, int32_t* written) {
+  const uint8_t hi = code >> 8, lo = code & 0xFF;
+  const uint32_t length = cell.length;
+  const uint32_t writes = SubClassWrites(cell.subClass);
+  if (room < length || room < writes) return 0;
+  switch (cell.subClass) {
+    case RANGE_ONE_BYTE: return Put1(out, room, written, lo);
+    case RANGE_TWO_BYTE: return Put2(out, room, written, hi, lo);
+    case RANGE_TWO_BYTE_GR: return Put2(out, room, written, hi | 0x80u, lo | 0x80u);
+    case RANGE_SS2_BYTE: return Put2(out, room, written, 0x8E, lo);
+    case RANGE_UTF8_TWO: return Put2(out, room, written, 0xC0u | ((code >> 6) & 0x1Fu), 0x80u | (code & 0x3Fu));
+    case RANGE_UTF8_THREE:
+      return Put3(out, room, written, 0xE0u | ((code >> 12) & 0x0Fu), 0x80u | ((code >> 6) & 0x3Fu),
+                  0x80u | (code & 0x3Fu));
+    // Every table's cells have the length their sub-class writes; written
+    // counts the bytes actually stored, so a malformed cell cannot report
+    // bytes that were never written.
+    default: return 0;  // no table has other sub-classes
+  }
+}
+
+inline bool CellCovers(const ShiftCell& cell, uint8_t hi, uint8_t lo) {
+  // Byte by byte: a cell covers a rectangle of codes, not a numeric range.
+  return hi >= cell.outputLowHigh && hi <= cell.outputHighHigh && lo >= cell.outputLowLow && lo <= cell.outputHighLow;
+}
+
 inline int GenerateMultiRange(const ShiftTable* table, uint16_t code, uint8_t* out, uint32_t room, int32_t* written) {
   const int count = table->itemCount < kMaxShiftCells ? table->itemCount : kMaxShiftCells;
   const uint8_t hi = code >> 8, lo = code & 0xFF;
   for (int i = 0; i < count; ++i) {
     const ShiftCell& cell = table->cells[i];
-    // Byte by byte: a cell covers a rectangle of codes, not a numeric range.
-    if (hi < cell.outputLowHigh || hi > cell.outputHighHigh || lo < cell.outputLowLow || lo > cell.outputHighLow)
-      continue;
+    if (!CellCovers(cell, hi, lo)) continue;
     // The first covering cell decides; too little room does not make the
-    // search go on. The room asked for is the cell's length, but never less
-    // than what the sub-class writes, so a malformed cell cannot overrun.
-    const uint32_t length = cell.length;
-    const uint32_t writes = SubClassWrites(cell.subClass);
-    if (room < length || room < writes) return 0;
-    int ok = 0;
-    switch (cell.subClass) {
-      case RANGE_ONE_BYTE: ok = Put1(out, room, written, lo); break;
-      case RANGE_TWO_BYTE: ok = Put2(out, room, written, hi, lo); break;
-      case RANGE_TWO_BYTE_GR: ok = Put2(out, room, written, hi | 0x80u, lo | 0x80u); break;
-      case RANGE_SS2_BYTE: ok = Put2(out, room, written, 0x8E, lo); break;
-      case RANGE_UTF8_TWO: ok = Put2(out, room, written, 0xC0u | ((code >> 6) & 0x1Fu), 0x80u | (code & 0x3Fu)); break;
-      case RANGE_UTF8_THREE:
-        ok = Put3(out, room, written, 0xE0u | ((code >> 12) & 0x0Fu), 0x80u | ((code >> 6) & 0x3Fu),
-                  0x80u | (code & 0x3Fu));
-        break;
-      default: return 0;  // no table has other sub-classes
-    }
-    // Every table's cells have the length their sub-class writes; written
-    // counts the bytes actually stored, so a malformed cell cannot report
-    // bytes that were never written.
-    return ok;
+    // search go on.
+    return GenerateWithCell(cell, code, out, room, written);
   }
   return 0;
 }

@@ -1,11 +1,17 @@
 #include "services/decode_helper.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "converters/base/component_constructor.h"
 #include "engine/scan_sequence_inline.h"
 #include "services/helper_reserved.h"
+#include "services/table_loops.h"
 
 namespace kelvo {
 
@@ -105,25 +111,67 @@ inline int ScanTwoByte(const uint8_t* in, int32_t n, uint16_t* code, int32_t* le
   return 1;
 }
 
-Result TableDecodeHelper::DecodeWithTable(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength,
-                                          const ShiftTable* shiftTable, const MappingTable* mappingTable) {
-  switch (shiftTable->shiftClass) {
-    case ONE_BYTE: return DecodeLoop(ScanOneByte, src, srcLength, dest, destLength, mappingTable);
-    case TWO_BYTE:
-    case TWO_BYTE_ALT: return DecodeLoop(ScanTwoByte, src, srcLength, dest, destLength, mappingTable);
-    default: {
-      auto scan = [shiftTable](const uint8_t* in, int32_t n, uint16_t* code, int32_t* length) {
-        return ScanSequenceInline(shiftTable, in, code, n, length);
-      };
-      return DecodeLoop(scan, src, srcLength, dest, destLength, mappingTable);
-    }
-  }
+// DecodeWithTable's step over any class: one scan, one lookup. Returns
+// false when the bytes here form no sequence (the caller keeps them).
+inline bool SingleTableStep(const ShiftTable* shiftTable, const MappingTable* mappingTable, const uint8_t* in,
+                            int32_t remaining, Unichar* out, int32_t* length) {
+  uint16_t code;
+  if (!ScanSequenceInline(shiftTable, in, &code, remaining, length)) return false;
+  uint16_t mapped;
+  if (LookupCode(mappingTable, code, &mapped))
+    *out = mapped;
+  else
+    *out = code < 0x20 ? code : kReplacement;  // control codes survive unmapped
+  return true;
 }
 
-Result TableDecodeHelper::DecodeWithTables(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength,
-                                           int32_t count, const ByteRange* byteRanges,
-                                           const ShiftTable* const* shiftTables,
-                                           const MappingTable* const* mappingTables) {
+// DecodeWithTables' step: the first pair whose range holds the byte and
+// whose table maps the scanned code decides; the rules for bytes no pair
+// decodes follow. Returns false when every pair that claims the byte needs
+// more bytes than are left (or rejects them): they are kept for the next call.
+inline bool MultiTableStep(int32_t count, const ByteRange* byteRanges, const ShiftTable* const* shiftTables,
+                           const MappingTable* const* mappingTables, const uint8_t* in, int32_t remaining,
+                           Unichar* out, int32_t* consumed) {
+  const uint8_t b = in[0];
+  bool inRange = false;
+  int32_t firstScanLength = 0;  // of the first in-range table that scans; 0: none
+  for (int32_t i = 0; i < count; ++i) {
+    if (b < byteRanges[i][0] || b > byteRanges[i][1]) continue;
+    inRange = true;
+    uint16_t code;
+    int32_t scanned;
+    if (!ScanSequenceInline(shiftTables[i], in, &code, remaining, &scanned)) continue;
+    if (firstScanLength == 0) firstScanLength = scanned;
+    uint16_t value;
+    if (LookupCode(mappingTables[i], code, &value)) {
+      *out = value;
+      *consumed = scanned;
+      return true;
+    }
+  }
+  if (inRange && firstScanLength == 0) return false;
+  if (b < 0x20 || b == 0xA0) {
+    *out = b;
+    *consumed = 1;
+    return true;
+  }
+  *out = kReplacement;
+  // A whole unmapped sequence is skipped only when its trailing bytes
+  // cannot be characters of their own; a trail below 0x80 is decoded
+  // next, so an ASCII character is never swallowed by a bad lead.
+  int32_t length = 1;
+  if (firstScanLength > 1) {
+    bool allHigh = true;
+    for (int32_t k = 1; k < firstScanLength; ++k) allHigh &= in[k] >= 0x80;
+    if (allHigh) length = firstScanLength;
+  }
+  *consumed = length;
+  return true;
+}
+
+// The loop around a step: stops on a full destination or a kept sequence.
+template <class Step>
+inline Result StepLoop(Step step, const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength) {
   const uint8_t* const start = Bytes(src);
   const uint8_t* in = start;
   int32_t remaining = *srcLength > 0 ? *srcLength : 0;
@@ -131,47 +179,10 @@ Result TableDecodeHelper::DecodeWithTables(const char* src, int32_t* srcLength, 
   Unichar* const end = dest + (*destLength > 0 ? *destLength : 0);
   Result result = STATUS_OK;
   while (remaining > 0 && out < end) {
-    const uint8_t b = in[0];
-    bool inRange = false;
-    int32_t firstScanLength = 0;  // of the first in-range table that scans; 0: none
-    int32_t length = 0;
-    bool mapped = false;
-    uint16_t value = 0;
-    for (int32_t i = 0; i < count; ++i) {
-      if (b < byteRanges[i][0] || b > byteRanges[i][1]) continue;
-      inRange = true;
-      uint16_t code;
-      int32_t scanned;
-      if (!ScanSequenceInline(shiftTables[i], in, &code, remaining, &scanned)) continue;
-      if (firstScanLength == 0) firstScanLength = scanned;
-      if (LookupCode(mappingTables[i], code, &value)) {
-        mapped = true;
-        length = scanned;
-        break;
-      }
-    }
-    if (inRange && firstScanLength == 0) {
-      // Every table that claims this byte needs more bytes than are left
-      // (or rejects them): keep them for the next call.
+    int32_t length;
+    if (!step(in, remaining, out, &length)) {
       result = STATUS_MORE_INPUT;
       break;
-    }
-    if (mapped) {
-      *out = value;
-    } else if (b < 0x20 || b == 0xA0) {
-      *out = b;
-      length = 1;
-    } else {
-      *out = kReplacement;
-      // A whole unmapped sequence is skipped only when its trailing bytes
-      // cannot be characters of their own; a trail below 0x80 is decoded
-      // next, so an ASCII character is never swallowed by a bad lead.
-      length = 1;
-      if (firstScanLength > 1) {
-        bool allHigh = true;
-        for (int32_t k = 1; k < firstScanLength; ++k) allHigh &= in[k] >= 0x80;
-        if (allHigh) length = firstScanLength;
-      }
     }
     ++out;
     in += length;
@@ -182,6 +193,242 @@ Result TableDecodeHelper::DecodeWithTables(const char* src, int32_t* srcLength, 
   *destLength = static_cast<int32_t>(out - dest);
   return result;
 }
+
+// ---------------------------------------------------------------------------
+// The planned loop. Before a long input, the decoding of every lead byte is
+// worked out once: a lead that one byte decodes gets its Unichar; a lead of
+// a two-byte class gets the page of its mapping table that the trail byte
+// indexes, and the trail bytes the class accepts. Each character then costs
+// one plan read and one page read, with no dispatch on the class or the
+// table and no branch on which kind of lead it is. Whatever the plan does
+// not settle (unmapped codes, trails the class rejects, the last byte,
+// leads of other classes) goes through the plain step at that position, and
+// the plan only ever takes the case in which the plain step would have
+// taken the same pair with the same code, so the results are the same.
+
+// A lead the plan does not settle reads this page with a trail mask of 0:
+// "no mapping", which sends it to the plain step.
+alignas(4) constexpr uint16_t kUnsettled[1] = {kNoMapping};
+
+struct LeadPlan {
+  const uint16_t* page;  // the decoding of the (masked) trail byte
+  uint8_t length;        // bytes consumed: 1 or 2
+  uint8_t trailMask;     // 0 for one-byte leads: page[0] is the decoding
+  uint8_t trailLow;      // trails outside trailLow..trailLow+trailSpan go to the plain step
+  uint8_t trailSpan;
+};
+
+struct DecodePlan {
+  LeadPlan lead[256];
+  uint16_t single[256];  // decodings of one-byte leads
+  bool asciiIdentity;    // 0x00-0x7F decode to themselves, one byte each
+};
+
+inline void SettleSingle(DecodePlan& plan, uint8_t b, uint16_t value) {
+  plan.single[b] = value;
+  plan.lead[b] = {&plan.single[b], 1, 0, 0, 0xFF};
+}
+
+inline void SettlePage(DecodePlan& plan, uint8_t b, const MappingTable* table, uint8_t hi, uint8_t trailMask,
+                       uint8_t trailLow, uint8_t trailHigh) {
+  const uint16_t* page = table->pages + (static_cast<uint32_t>(table->pageIndex[hi]) << 8);
+  plan.lead[b] = {page, 2, trailMask, trailLow, static_cast<uint8_t>(trailHigh - trailLow)};
+}
+
+// Settles lead b for pair (shiftTable, mappingTable) where the plain step
+// takes that pair first. `unmappedSingle` decodes a one-byte code the table
+// does not map (DecodeWithTable keeps control codes); it returns kNoMapping
+// for "leave it to the plain step".
+template <class Unmapped>
+void SettleLead(DecodePlan& plan, uint8_t b, const ShiftTable* shiftTable, const MappingTable* mappingTable,
+                Unmapped unmappedSingle) {
+  plan.lead[b] = {kUnsettled, 1, 0, 0, 0xFF};
+  auto single = [&](uint16_t code) {
+    uint16_t value;
+    if (!LookupCode(mappingTable, code, &value)) value = unmappedSingle(code);
+    if (value != kNoMapping) SettleSingle(plan, b, value);
+  };
+  switch (shiftTable->shiftClass) {
+    case ONE_BYTE: single(b); return;
+    case ONE_BYTE_GL: single(static_cast<uint16_t>(b | 0x80)); return;
+    case TWO_BYTE:
+    case TWO_BYTE_ALT: SettlePage(plan, b, mappingTable, b, 0xFF, 0x00, 0xFF); return;
+    case EUC_TWO_BYTE: SettlePage(plan, b, mappingTable, b & 0x7F, 0x7F, 0xA1, 0xFE); return;
+    case MULTI_RANGE: {
+      const int cells = shiftTable->itemCount < kMaxShiftCells ? shiftTable->itemCount : kMaxShiftCells;
+      for (int i = 0; i < cells; ++i) {
+        const ShiftCell& cell = shiftTable->cells[i];
+        if (b < cell.inputLow || b > cell.inputHigh) continue;
+        if (cell.subClass == RANGE_ONE_BYTE && cell.length == 1) single(b);
+        else if (cell.subClass == RANGE_TWO_BYTE && cell.length == 2)
+          SettlePage(plan, b, mappingTable, b, 0xFF, 0x00, 0xFF);
+        else if (cell.subClass == RANGE_TWO_BYTE_GR && cell.length == 2)
+          SettlePage(plan, b, mappingTable, b & 0x7F, 0x7F, 0x00, 0xFF);
+        return;  // the first cell holding the byte decides
+      }
+      return;
+    }
+    default: return;
+  }
+}
+
+inline void FinishPlan(DecodePlan& plan) {
+  plan.asciiIdentity = true;
+  for (int b = 0; b < 0x80; ++b)
+    if (plan.lead[b].page != &plan.single[b] || plan.single[b] != b) plan.asciiIdentity = false;
+}
+
+// Below this many bytes of input or room a call runs the plain loop: making
+// the plan costs about as much as decoding a few hundred bytes.
+constexpr int32_t kPlanMinimum = 256;
+
+// Decodes blocks of 16 ASCII bytes at once where the plan decodes ASCII to
+// itself. Returns the bytes done (a multiple of 16).
+inline int32_t AsciiBlocks(const uint8_t* in, int32_t remaining, Unichar* out, int32_t room) {
+  int32_t done = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  while (remaining - done >= 16 && room - done >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
+    if (_mm_movemask_epi8(v) != 0) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done + 8), _mm_unpackhi_epi8(v, zero));
+    done += 16;
+  }
+#else
+  while (remaining - done >= 16 && room - done >= 16) {
+    uint64_t a, b;
+    std::memcpy(&a, in + done, 8);
+    std::memcpy(&b, in + done + 8, 8);
+    if ((a | b) & 0x8080808080808080ull) break;
+    for (int k = 0; k < 16; ++k) out[done + k] = in[done + k];
+    done += 16;
+  }
+#endif
+  return done;
+}
+
+template <class Step>
+Result PlannedLoop(const DecodePlan& plan, Step plainStep, const char* src, int32_t* srcLength, Unichar* dest,
+                   int32_t* destLength) {
+  const uint8_t* const start = Bytes(src);
+  const uint8_t* in = start;
+  int32_t remaining = *srcLength > 0 ? *srcLength : 0;
+  Unichar* out = dest;
+  Unichar* const end = dest + (*destLength > 0 ? *destLength : 0);
+  Result result = STATUS_OK;
+  while (remaining > 0 && out < end) {
+    if (plan.asciiIdentity && in[0] < 0x80) {
+      const int32_t done = AsciiBlocks(in, remaining, out, static_cast<int32_t>(end - out));
+      in += done;
+      out += done;
+      remaining -= done;
+      if (remaining == 0 || out == end) break;
+    }
+    if (remaining >= 2) {
+      const LeadPlan& lead = plan.lead[in[0]];
+      const uint8_t trail = in[1];
+      const uint16_t value = lead.page[trail & lead.trailMask];
+      if (value != kNoMapping && static_cast<uint8_t>(trail - lead.trailLow) <= lead.trailSpan) {
+        *out++ = value;
+        in += lead.length;
+        remaining -= lead.length;
+        continue;
+      }
+    }
+    int32_t length;
+    if (!plainStep(in, remaining, out, &length)) {
+      result = STATUS_MORE_INPUT;
+      break;
+    }
+    ++out;
+    in += length;
+    remaining -= length;
+  }
+  if (remaining > 0 && result == STATUS_OK) result = STATUS_MORE_OUTPUT;
+  *srcLength = static_cast<int32_t>(in - start);
+  *destLength = static_cast<int32_t>(out - dest);
+  return result;
+}
+
+inline bool WorthPlanning(const int32_t* srcLength, const int32_t* destLength) {
+  return *srcLength >= kPlanMinimum && *destLength >= kPlanMinimum;
+}
+
+Result TableDecodeHelper::DecodeWithTable(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength,
+                                          const ShiftTable* shiftTable, const MappingTable* mappingTable) {
+  switch (shiftTable->shiftClass) {
+    case ONE_BYTE: return DecodeLoop(ScanOneByte, src, srcLength, dest, destLength, mappingTable);
+    case TWO_BYTE:
+    case TWO_BYTE_ALT:
+      if (!WorthPlanning(srcLength, destLength))
+        return DecodeLoop(ScanTwoByte, src, srcLength, dest, destLength, mappingTable);
+      break;
+    case MULTI_RANGE:
+    case EUC_TWO_BYTE:
+      if (!WorthPlanning(srcLength, destLength))
+        return DecodeWithTablePlain(src, srcLength, dest, destLength, shiftTable, mappingTable);
+      break;
+    default: return DecodeWithTablePlain(src, srcLength, dest, destLength, shiftTable, mappingTable);
+  }
+  DecodePlan plan;
+  for (int b = 0; b < 256; ++b)
+    SettleLead(plan, static_cast<uint8_t>(b), shiftTable, mappingTable,
+               [](uint16_t code) { return code < 0x20 ? code : kNoMapping; });
+  FinishPlan(plan);
+  auto step = [=](const uint8_t* in, int32_t remaining, Unichar* out, int32_t* length) {
+    return SingleTableStep(shiftTable, mappingTable, in, remaining, out, length);
+  };
+  return PlannedLoop(plan, step, src, srcLength, dest, destLength);
+}
+
+Result TableDecodeHelper::DecodeWithTables(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength,
+                                           int32_t count, const ByteRange* byteRanges,
+                                           const ShiftTable* const* shiftTables,
+                                           const MappingTable* const* mappingTables) {
+  if (count <= 0 || !WorthPlanning(srcLength, destLength))
+    return DecodeWithTablesPlain(src, srcLength, dest, destLength, count, byteRanges, shiftTables, mappingTables);
+  DecodePlan plan;
+  for (int b = 0; b < 256; ++b) {
+    int32_t i = 0;
+    while (i < count && (b < byteRanges[i][0] || b > byteRanges[i][1])) ++i;
+    if (i == count) {
+      // No pair claims the byte: controls and NBSP stand for themselves.
+      if (b < 0x20 || b == 0xA0) SettleSingle(plan, static_cast<uint8_t>(b), static_cast<uint16_t>(b));
+      else plan.lead[b] = {kUnsettled, 1, 0, 0, 0xFF};
+      continue;
+    }
+    // An unmapped code sends the plain step on to later pairs.
+    SettleLead(plan, static_cast<uint8_t>(b), shiftTables[i], mappingTables[i],
+               [](uint16_t) { return kNoMapping; });
+  }
+  FinishPlan(plan);
+  auto step = [=](const uint8_t* in, int32_t remaining, Unichar* out, int32_t* length) {
+    return MultiTableStep(count, byteRanges, shiftTables, mappingTables, in, remaining, out, length);
+  };
+  return PlannedLoop(plan, step, src, srcLength, dest, destLength);
+}
+
+}  // namespace
+
+Result DecodeWithTablePlain(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength,
+                            const ShiftTable* shiftTable, const MappingTable* mappingTable) {
+  auto step = [=](const uint8_t* in, int32_t remaining, Unichar* out, int32_t* length) {
+    return SingleTableStep(shiftTable, mappingTable, in, remaining, out, length);
+  };
+  return StepLoop(step, src, srcLength, dest, destLength);
+}
+
+Result DecodeWithTablesPlain(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength, int32_t count,
+                             const ByteRange* byteRanges, const ShiftTable* const* shiftTables,
+                             const MappingTable* const* mappingTables) {
+  auto step = [=](const uint8_t* in, int32_t remaining, Unichar* out, int32_t* length) {
+    return MultiTableStep(count, byteRanges, shiftTables, mappingTables, in, remaining, out, length);
+  };
+  return StepLoop(step, src, srcLength, dest, destLength);
+}
+
+namespace {
 
 Result TableDecodeHelper::DecodeWithFastTable(const char* src, int32_t* srcLength, Unichar* dest,
                                               int32_t* destLength, const Unichar* fastTable,

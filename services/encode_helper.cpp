@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "converters/base/component_constructor.h"
 #include "engine/generate_sequence_inline.h"
 #include "services/helper_reserved.h"
+#include "services/table_loops.h"
 
 namespace kelvo {
 
@@ -123,10 +128,170 @@ Result EncodeOneByte(const Unichar* src, int32_t* srcLength, uint8_t* dest, int3
   return STATUS_OK;
 }
 
+// ---------------------------------------------------------------------------
+// The planned encode loops. Before a long input, each pair's generation is
+// reduced to its class's direct write, and a MULTI_RANGE table gets an index
+// from the code's high byte to the first cell whose high-byte range holds
+// it: when that cell also holds the low byte it is the first covering cell,
+// and any other code is written by the plain generator. Runs of ASCII that
+// the first table writes as the same bytes are copied 16 at a time. Every
+// other character takes the plain step, so the results are the same.
+
+struct PairWriter {
+  const ShiftTable* shiftTable;
+  int16_t shiftClass;
+  uint8_t firstCellOfHigh[256];  // MULTI_RANGE only; kNoCell: no cell
+};
+
+constexpr uint8_t kNoCell = 0xFF;
+
+void PrepareWriter(PairWriter& w, const ShiftTable* shiftTable) {
+  w.shiftTable = shiftTable;
+  w.shiftClass = shiftTable->shiftClass;
+  if (w.shiftClass != MULTI_RANGE) return;
+  const int cells = shiftTable->itemCount < kMaxShiftCells ? shiftTable->itemCount : kMaxShiftCells;
+  for (int hi = 0; hi < 256; ++hi) {
+    w.firstCellOfHigh[hi] = kNoCell;
+    for (int i = 0; i < cells; ++i) {
+      const ShiftCell& cell = shiftTable->cells[i];
+      if (hi >= cell.outputLowHigh && hi <= cell.outputHighHigh) {
+        w.firstCellOfHigh[hi] = static_cast<uint8_t>(i);
+        break;
+      }
+    }
+  }
+}
+
+inline int Write(const PairWriter& w, uint16_t code, uint8_t* out, uint32_t room, int32_t* written) {
+  using namespace generate_detail;
+  const uint32_t hi = code >> 8, lo = code & 0xFFu;
+  switch (w.shiftClass) {
+    case ONE_BYTE: return Put1(out, room, written, lo);
+    case TWO_BYTE:
+    case TWO_BYTE_ALT: return Put2(out, room, written, hi, lo);
+    case EUC_TWO_BYTE: return Put2(out, room, written, hi | 0x80u, lo | 0x80u);
+    case MULTI_RANGE: {
+      const uint8_t c = w.firstCellOfHigh[hi];
+      if (c != kNoCell) {
+        const ShiftCell& cell = w.shiftTable->cells[c];
+        if (lo >= cell.outputLowLow && lo <= cell.outputHighLow) return GenerateWithCell(cell, code, out, room, written);
+      }
+      return GenerateSequenceInline(w.shiftTable, code, out, room, written);
+    }
+    default: return GenerateSequenceInline(w.shiftTable, code, out, room, written);
+  }
+}
+
+// Whether the pair writes every character U+0000-U+007F as the one byte of
+// the same value: then a block of ASCII is written by copying it.
+bool WritesAsciiAsItself(const ShiftTable* shiftTable, const MappingTable* mappingTable) {
+  for (uint16_t c = 0; c < 0x80; ++c) {
+    uint16_t code;
+    if (!LookupCode(mappingTable, c, &code) || code != c) return false;
+    uint8_t bytes[4];
+    int32_t written = 0;
+    if (!GenerateSequenceInline(shiftTable, code, bytes, sizeof bytes, &written) || written != 1 || bytes[0] != c)
+      return false;
+  }
+  return true;
+}
+
+// Copies blocks of 16 units below 0x80 as bytes. Returns the units done.
+inline int32_t AsciiBlocks(const Unichar* src, int32_t available, uint8_t* out, uint32_t room) {
+  int32_t done = 0;
+#if defined(__SSE2__)
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+  while (available - done >= 16 && room - static_cast<uint32_t>(done) >= 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + done));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + done + 8));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), high), _mm_setzero_si128())) != 0xFFFF)
+      break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), _mm_packus_epi16(a, b));
+    done += 16;
+  }
+#else
+  while (available - done >= 16 && room - static_cast<uint32_t>(done) >= 16) {
+    bool ascii = true;
+    for (int k = 0; k < 16; ++k) ascii &= src[done + k] < 0x80;
+    if (!ascii) break;
+    for (int k = 0; k < 16; ++k) out[done + k] = static_cast<uint8_t>(src[done + k]);
+    done += 16;
+  }
+#endif
+  return done;
+}
+
+// Below this many characters a call runs the plain loop.
+constexpr int32_t kPlanMinimum = 256;
+constexpr int32_t kMaxPlannedPairs = 8;
+
+Result PlannedEncode(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength, int32_t count,
+                     const ShiftTable* const* shiftTables, const MappingTable* const* mappingTables) {
+  PairWriter writers[kMaxPlannedPairs];
+  for (int32_t t = 0; t < count; ++t) PrepareWriter(writers[t], shiftTables[t]);
+  const bool ascii = WritesAsciiAsItself(shiftTables[0], mappingTables[0]);
+  uint8_t* const out = reinterpret_cast<uint8_t*>(dest);
+  const int32_t n = *srcLength > 0 ? *srcLength : 0;
+  uint32_t remaining = *destLength > 0 ? static_cast<uint32_t>(*destLength) : 0;
+  uint8_t* o = out;
+  Result result = STATUS_OK;
+  int32_t i = 0;
+  while (i < n) {
+    if (ascii && src[i] < 0x80) {
+      const int32_t done = AsciiBlocks(src + i, n - i, o, remaining);
+      i += done;
+      o += done;
+      remaining -= static_cast<uint32_t>(done);
+      if (i == n) break;
+    }
+    const Unichar c = src[i++];
+    uint16_t code = 0;
+    int32_t table = 0;
+    while (table < count && !LookupCode(mappingTables[table], c, &code)) ++table;
+    if (table >= count) {
+      result = STATUS_ENC_NO_MAPPING;
+      break;
+    }
+    int32_t written;
+    if (!Write(writers[table], code, o, remaining, &written)) {
+      --i;
+      result = STATUS_ENC_MORE_OUTPUT;
+      break;
+    }
+    o += written;
+    remaining -= static_cast<uint32_t>(written);
+  }
+  *srcLength = i;
+  *destLength = static_cast<int32_t>(o - out);
+  return result;
+}
+
+inline bool WorthPlanning(const int32_t* srcLength, const int32_t* destLength) {
+  return *srcLength >= kPlanMinimum && *destLength >= kPlanMinimum;
+}
+
 Result TableEncodeHelper::EncodeWithTable(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength,
                                           const ShiftTable* shiftTable, const MappingTable* mappingTable) {
+  if (shiftTable->shiftClass == ONE_BYTE)
+    return EncodeOneByte(src, srcLength, reinterpret_cast<uint8_t*>(dest), destLength, mappingTable);
+  if (!WorthPlanning(srcLength, destLength))
+    return EncodeWithTablePlain(src, srcLength, dest, destLength, shiftTable, mappingTable);
+  return PlannedEncode(src, srcLength, dest, destLength, 1, &shiftTable, &mappingTable);
+}
+
+Result TableEncodeHelper::EncodeWithTables(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength,
+                                           int32_t count, const ShiftTable* const* shiftTables,
+                                           const MappingTable* const* mappingTables) {
+  if (count <= 0 || count > kMaxPlannedPairs || !WorthPlanning(srcLength, destLength))
+    return EncodeWithTablesPlain(src, srcLength, dest, destLength, count, shiftTables, mappingTables);
+  return PlannedEncode(src, srcLength, dest, destLength, count, shiftTables, mappingTables);
+}
+
+}  // namespace
+
+Result EncodeWithTablePlain(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength,
+                            const ShiftTable* shiftTable, const MappingTable* mappingTable) {
   uint8_t* const out = reinterpret_cast<uint8_t*>(dest);
-  if (shiftTable->shiftClass == ONE_BYTE) return EncodeOneByte(src, srcLength, out, destLength, mappingTable);
   const int32_t n = *srcLength > 0 ? *srcLength : 0;
   uint32_t remaining = *destLength > 0 ? static_cast<uint32_t>(*destLength) : 0;
   uint8_t* o = out;
@@ -153,9 +318,8 @@ Result TableEncodeHelper::EncodeWithTable(const Unichar* src, int32_t* srcLength
   return result;
 }
 
-Result TableEncodeHelper::EncodeWithTables(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength,
-                                           int32_t count, const ShiftTable* const* shiftTables,
-                                           const MappingTable* const* mappingTables) {
+Result EncodeWithTablesPlain(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength, int32_t count,
+                             const ShiftTable* const* shiftTables, const MappingTable* const* mappingTables) {
   uint8_t* const out = reinterpret_cast<uint8_t*>(dest);
   const int32_t n = *srcLength > 0 ? *srcLength : 0;
   uint32_t remaining = *destLength > 0 ? static_cast<uint32_t>(*destLength) : 0;
@@ -187,7 +351,6 @@ Result TableEncodeHelper::EncodeWithTables(const Unichar* src, int32_t* srcLengt
   return result;
 }
 
-}  // namespace
 
 Result CreateTableEncodeHelper(qvISupports* outer, const QvID& iid, void** result) {
   return CreateComponent<TableEncodeHelper>(outer, iid, result);
