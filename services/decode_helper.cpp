@@ -199,40 +199,41 @@ inline Result StepLoop(Step step, const char* src, int32_t* srcLength, Unichar* 
 // worked out once: a lead that one byte decodes gets its Unichar; a lead of
 // a two-byte class gets the page of its mapping table that the trail byte
 // indexes, and the trail bytes the class accepts. Each character then costs
-// one plan read and one page read, with no dispatch on the class or the
-// table and no branch on which kind of lead it is. Whatever the plan does
+// one plan read (and one page read for two bytes), with no dispatch on the
+// class or the table and no search of the pairs. Whatever the plan does
 // not settle (unmapped codes, trails the class rejects, the last byte,
 // leads of other classes) goes through the plain step at that position, and
 // the plan only ever takes the case in which the plain step would have
 // taken the same pair with the same code, so the results are the same.
 
-// A lead the plan does not settle reads this page with a trail mask of 0:
-// "no mapping", which sends it to the plain step.
+// A lead the plan does not settle as two-byte reads this page with a trail
+// mask of 0: "no mapping", which ends the two-byte loop.
 alignas(4) constexpr uint16_t kUnsettled[1] = {kNoMapping};
 
-struct LeadPlan {
+struct PairPlan {
   const uint16_t* page;  // the decoding of the (masked) trail byte
-  uint8_t length;        // bytes consumed: 1 or 2
-  uint8_t trailMask;     // 0 for one-byte leads: page[0] is the decoding
+  uint8_t trailMask;     // 0 for leads that are not settled two-byte leads
   uint8_t trailLow;      // trails outside trailLow..trailLow+trailSpan go to the plain step
   uint8_t trailSpan;
 };
 
 struct DecodePlan {
-  LeadPlan lead[256];
-  uint16_t single[256];  // decodings of one-byte leads
+  uint16_t single[256];  // decodings of one-byte leads; kNoMapping: not one
+  PairPlan pair[256];
   bool asciiIdentity;    // 0x00-0x7F decode to themselves, one byte each
 };
 
-inline void SettleSingle(DecodePlan& plan, uint8_t b, uint16_t value) {
-  plan.single[b] = value;
-  plan.lead[b] = {&plan.single[b], 1, 0, 0, 0xFF};
-}
+inline void SettleSingle(DecodePlan& plan, uint8_t b, uint16_t value) { plan.single[b] = value; }
 
 inline void SettlePage(DecodePlan& plan, uint8_t b, const MappingTable* table, uint8_t hi, uint8_t trailMask,
                        uint8_t trailLow, uint8_t trailHigh) {
   const uint16_t* page = table->pages + (static_cast<uint32_t>(table->pageIndex[hi]) << 8);
-  plan.lead[b] = {page, 2, trailMask, trailLow, static_cast<uint8_t>(trailHigh - trailLow)};
+  plan.pair[b] = {page, trailMask, trailLow, static_cast<uint8_t>(trailHigh - trailLow)};
+}
+
+inline void Unsettle(DecodePlan& plan, uint8_t b) {
+  plan.single[b] = kNoMapping;
+  plan.pair[b] = {kUnsettled, 0, 0, 0xFF};
 }
 
 // Settles lead b for pair (shiftTable, mappingTable) where the plain step
@@ -242,7 +243,7 @@ inline void SettlePage(DecodePlan& plan, uint8_t b, const MappingTable* table, u
 template <class Unmapped>
 void SettleLead(DecodePlan& plan, uint8_t b, const ShiftTable* shiftTable, const MappingTable* mappingTable,
                 Unmapped unmappedSingle) {
-  plan.lead[b] = {kUnsettled, 1, 0, 0, 0xFF};
+  Unsettle(plan, b);
   auto single = [&](uint16_t code) {
     uint16_t value;
     if (!LookupCode(mappingTable, code, &value)) value = unmappedSingle(code);
@@ -275,7 +276,7 @@ void SettleLead(DecodePlan& plan, uint8_t b, const ShiftTable* shiftTable, const
 inline void FinishPlan(DecodePlan& plan) {
   plan.asciiIdentity = true;
   for (int b = 0; b < 0x80; ++b)
-    if (plan.lead[b].page != &plan.single[b] || plan.single[b] != b) plan.asciiIdentity = false;
+    if (plan.single[b] != b) plan.asciiIdentity = false;
 }
 
 // Below this many bytes of input or room a call runs the plain loop: making
@@ -308,6 +309,10 @@ inline int32_t AsciiBlocks(const uint8_t* in, int32_t remaining, Unichar* out, i
   return done;
 }
 
+// Two tight loops take turns: one over leads that one byte decodes, one over
+// settled two-byte leads. Each advances by a fixed stride, so no load waits
+// for the length of the character before it; a lead neither loop takes goes
+// to the plain step.
 template <class Step>
 Result PlannedLoop(const DecodePlan& plan, Step plainStep, const char* src, int32_t* srcLength, Unichar* dest,
                    int32_t* destLength) {
@@ -318,24 +323,30 @@ Result PlannedLoop(const DecodePlan& plan, Step plainStep, const char* src, int3
   Unichar* const end = dest + (*destLength > 0 ? *destLength : 0);
   Result result = STATUS_OK;
   while (remaining > 0 && out < end) {
+    const uint8_t* const before = in;
     if (plan.asciiIdentity && in[0] < 0x80) {
       const int32_t done = AsciiBlocks(in, remaining, out, static_cast<int32_t>(end - out));
       in += done;
       out += done;
       remaining -= done;
-      if (remaining == 0 || out == end) break;
     }
-    if (remaining >= 2) {
-      const LeadPlan& lead = plan.lead[in[0]];
+    while (remaining > 0 && out < end) {
+      const uint16_t value = plan.single[in[0]];
+      if (value == kNoMapping) break;
+      *out++ = value;
+      ++in;
+      --remaining;
+    }
+    while (remaining >= 2 && out < end) {
+      const PairPlan& pair = plan.pair[in[0]];
       const uint8_t trail = in[1];
-      const uint16_t value = lead.page[trail & lead.trailMask];
-      if (value != kNoMapping && static_cast<uint8_t>(trail - lead.trailLow) <= lead.trailSpan) {
-        *out++ = value;
-        in += lead.length;
-        remaining -= lead.length;
-        continue;
-      }
+      const uint16_t value = pair.page[trail & pair.trailMask];
+      if (value == kNoMapping || static_cast<uint8_t>(trail - pair.trailLow) > pair.trailSpan) break;
+      *out++ = value;
+      in += 2;
+      remaining -= 2;
     }
+    if (in != before || remaining == 0 || out == end) continue;
     int32_t length;
     if (!plainStep(in, remaining, out, &length)) {
       result = STATUS_MORE_INPUT;
@@ -394,8 +405,8 @@ Result TableDecodeHelper::DecodeWithTables(const char* src, int32_t* srcLength, 
     while (i < count && (b < byteRanges[i][0] || b > byteRanges[i][1])) ++i;
     if (i == count) {
       // No pair claims the byte: controls and NBSP stand for themselves.
+      Unsettle(plan, static_cast<uint8_t>(b));
       if (b < 0x20 || b == 0xA0) SettleSingle(plan, static_cast<uint8_t>(b), static_cast<uint16_t>(b));
-      else plan.lead[b] = {kUnsettled, 1, 0, 0, 0xFF};
       continue;
     }
     // An unmapped code sends the plain step on to later pairs.
