@@ -136,6 +136,8 @@ Result EncodeOneByte(const Unichar* src, int32_t* srcLength, uint8_t* dest, int3
 // and any other code is written by the plain generator. Runs of ASCII that
 // the first table writes as the same bytes are copied 16 at a time. Every
 // other character takes the plain step, so the results are the same.
+// Characters below U+0100 that the pairs write as one byte (Latin text, the
+// ASCII between Korean words) are written from a per-call 256-entry table.
 
 struct PairWriter {
   const ShiftTable* shiftTable;
@@ -144,6 +146,7 @@ struct PairWriter {
 };
 
 constexpr uint8_t kNoCell = 0xFF;
+constexpr uint16_t kNotOneByte = 0xFFFF;
 
 void PrepareWriter(PairWriter& w, const ShiftTable* shiftTable) {
   w.shiftTable = shiftTable;
@@ -162,7 +165,7 @@ void PrepareWriter(PairWriter& w, const ShiftTable* shiftTable) {
   }
 }
 
-inline int Write(const PairWriter& w, uint16_t code, uint8_t* out, uint32_t room, int32_t* written) {
+[[gnu::always_inline]] inline int Write(const PairWriter& w, uint16_t code, uint8_t* out, uint32_t room, int32_t* written) {
   using namespace generate_detail;
   const uint32_t hi = code >> 8, lo = code & 0xFFu;
   switch (w.shiftClass) {
@@ -230,6 +233,21 @@ Result PlannedEncode(const Unichar* src, int32_t* srcLength, char* dest, int32_t
   PairWriter writers[kMaxPlannedPairs];
   for (int32_t t = 0; t < count; ++t) PrepareWriter(writers[t], shiftTables[t]);
   const bool ascii = WritesAsciiAsItself(shiftTables[0], mappingTables[0]);
+  // The byte of each character below U+0100 that the pairs write as one
+  // byte in any room of at least one byte; kNotOneByte: any other case.
+  uint16_t oneByte[256];
+  for (int c = 0; c < 256; ++c) {
+    oneByte[c] = kNotOneByte;
+    uint16_t code = 0;
+    int32_t table = 0;
+    while (table < count && !LookupCode(mappingTables[table], static_cast<uint16_t>(c), &code)) ++table;
+    if (table == count) continue;
+    uint8_t bytes[4];
+    int32_t written = 0;
+    if (!GenerateSequenceInline(shiftTables[table], code, bytes, 1, &written) || written != 1) continue;
+    // Room only ever lets a write fail, never changes its bytes.
+    oneByte[c] = bytes[0];
+  }
   uint8_t* const out = reinterpret_cast<uint8_t*>(dest);
   const int32_t n = *srcLength > 0 ? *srcLength : 0;
   uint32_t remaining = *destLength > 0 ? static_cast<uint32_t>(*destLength) : 0;
@@ -237,14 +255,19 @@ Result PlannedEncode(const Unichar* src, int32_t* srcLength, char* dest, int32_t
   Result result = STATUS_OK;
   int32_t i = 0;
   while (i < n) {
-    if (ascii && src[i] < 0x80) {
-      const int32_t done = AsciiBlocks(src + i, n - i, o, remaining);
-      i += done;
-      o += done;
-      remaining -= static_cast<uint32_t>(done);
-      if (i == n) break;
-    }
     const Unichar c = src[i++];
+    if (c < 0x100 && oneByte[c] != kNotOneByte && remaining > 0) {
+      *o++ = static_cast<uint8_t>(oneByte[c]);
+      --remaining;
+      // A block of ASCII after an ASCII character is copied whole.
+      if (ascii && c < 0x80 && i + 16 <= n && src[i + 15] < 0x80) {
+        const int32_t done = AsciiBlocks(src + i, n - i, o, remaining);
+        i += done;
+        o += done;
+        remaining -= static_cast<uint32_t>(done);
+      }
+      continue;
+    }
     uint16_t code = 0;
     int32_t table = 0;
     while (table < count && !LookupCode(mappingTables[table], c, &code)) ++table;
