@@ -86,5 +86,36 @@ TEST(ReviewConverterInputStream, InitStartsAfreshWhateverCameBefore) {
   }
 }
 
+
+// A source that ends inside a character ends the text the same way for
+// decoders that keep the cut bytes themselves and for those that leave them
+// unread: U+FFFD with replacement on, STATUS_MORE_INPUT with it off.
+TEST(ReviewConverterInputStream, AnEndInsideACharacterIsTheSameForEveryDecoder) {
+  struct Case {
+    const char16_t* charset;
+    std::string bytes;
+    std::u16string text;  // before the cut character
+  } cases[] = {
+      {u"UTF-8", "a\xE2\x82", u"a"},
+      {u"UTF-8", "a\xF0\x9F\x98", u"a"},
+      {u"UTF-32BE", std::string("\0\0\0a\0\0", 6), u"a"},
+      {u"UTF-32LE", std::string("a\0\0\0\0", 5), u"a"},
+  };
+  for (const Case& c : cases) {
+    for (bool replace : {true, false}) {
+      SCOPED_TRACE(std::string(c.charset, c.charset + std::char_traits<char16_t>::length(c.charset)) +
+                   (replace ? " replacing" : " stopping"));
+      Result r = STATUS_OK;
+      QvPtr<ConverterInputStream> stream = QvCreateInstance<ConverterInputStream>(CONVERTER_INPUT_STREAM_CID, &r);
+      ASSERT_EQ(r, STATUS_OK);
+      ASSERT_EQ(stream->Init(ByteSource(c.bytes).get(), c.charset, 0, replace), STATUS_OK);
+      Result end = STATUS_UNEXPECTED;
+      std::u16string text = ReadToEnd(stream.get(), &end);
+      EXPECT_EQ(text, replace ? c.text + u"\uFFFD" : c.text);
+      EXPECT_EQ(end, replace ? STATUS_OK : STATUS_MORE_INPUT);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelvo::servicestest
