@@ -10,6 +10,7 @@
 #include "converters/base/component_constructor.h"
 #include "engine/generate_sequence_inline.h"
 #include "services/helper_reserved.h"
+#include "services/one_byte_encode.h"
 #include "services/table_loops.h"
 
 namespace kelvo {
@@ -60,73 +61,6 @@ class TableEncodeHelper final : public EncodeHelper {
  private:
   int32_t refCount = 0;
 };
-
-// How far a table writes ASCII as the same bytes: 0x80 when U+0000-U+007F
-// all map to themselves, 0x7F when only DEL is left out (the ISO-8859 parts,
-// KOI8), 0 otherwise.
-int AsciiIdentityReach(const MappingTable* mappingTable) {
-  const uint16_t* page = mappingTable->pages + (static_cast<uint32_t>(mappingTable->pageIndex[0]) << 8);
-  for (uint16_t c = 0; c < 0x7F; ++c)
-    if (page[c] != c) return 0;
-  return page[0x7F] == 0x7F ? 0x80 : 0x7F;
-}
-
-// Whether the 8 units at src are all below `reach` (0x80, or 0x7F for
-// tables that leave DEL out).
-inline bool IsAsciiBlock(const Unichar* src, int reach) {
-  constexpr uint64_t kHigh = 0xFF80FF80FF80FF80ull, kOnes = 0x0001000100010001ull;
-  uint64_t a, b;
-  std::memcpy(&a, src, 8);
-  std::memcpy(&b, src + 4, 8);
-  if ((a | b) & kHigh) return false;
-  // Every lane is below 0x80 here, so adding 1 cannot carry between lanes.
-  return reach == 0x80 || !(((a + kOnes) | (b + kOnes)) & kHigh);
-}
-
-// Single-byte charsets: one direct lookup and one store per character, the
-// same results as the general loop (ONE_BYTE writes the code's low byte).
-// Blocks of ASCII units that the table writes unchanged are copied eight at
-// a time (text in Latin script is mostly such blocks); every other unit goes
-// through the per-character step, so the results are the same.
-Result EncodeOneByte(const Unichar* src, int32_t* srcLength, uint8_t* dest, int32_t* destLength,
-                     const MappingTable* mappingTable) {
-  const int32_t n = *srcLength > 0 ? *srcLength : 0;
-  const int32_t capacity = *destLength > 0 ? *destLength : 0;
-  int32_t i = 0, o = 0;
-  const int reach = n >= 32 ? AsciiIdentityReach(mappingTable) : 0;
-  while (i < n) {
-    // Eight units at a time: a block of ASCII the table writes unchanged is
-    // copied; any other block goes through the step unit by unit.
-    if (reach != 0 && n - i >= 8 && capacity - o >= 8 && IsAsciiBlock(src + i, reach)) {
-      for (int j = 0; j < 8; ++j) dest[o + j] = static_cast<uint8_t>(src[i + j]);
-      i += 8;
-      o += 8;
-      continue;
-    }
-    // Up to 8 characters, as many as there is room for; when the room is
-    // used up, the next character still decides between no mapping (it is
-    // consumed) and more output.
-    const int32_t end = i + std::min(std::min(n - i, capacity - o), int32_t{8});
-    for (; i < end; ++i) {
-      uint16_t code;
-      if (!LookupCode(mappingTable, src[i], &code)) {
-        *srcLength = i + 1;  // the unmapped character counts as consumed
-        *destLength = o;
-        return STATUS_ENC_NO_MAPPING;
-      }
-      dest[o++] = static_cast<uint8_t>(code);
-    }
-    if (o == capacity && i < n) {
-      uint16_t code;
-      *srcLength = LookupCode(mappingTable, src[i], &code) ? i : i + 1;
-      *destLength = o;
-      return *srcLength == i ? STATUS_ENC_MORE_OUTPUT : STATUS_ENC_NO_MAPPING;
-    }
-  }
-  *srcLength = i;
-  *destLength = o;
-  return STATUS_OK;
-}
 
 // ---------------------------------------------------------------------------
 // The planned encode loops. Before a long input, each pair's generation is

@@ -1,0 +1,58 @@
+// Encoding through a single-byte (ONE_BYTE) shift table: every mapped code
+// is written as its low byte. The encode helper's EncodeWithTable sends
+// these tables here; the results (bytes, status, counts) are those of its
+// general loop, and nothing is written past the bytes reported.
+#pragma once
+#include <cstdint>
+
+#include "engine/mapping_table.h"
+#include "engine/shift_table.h"
+#include "host/qv_result.h"
+#include "host/unicode_converters.h"
+
+namespace kelvo {
+
+// The scripts of the single-byte charsets (Latin, Greek, Cyrillic, Armenian,
+// Hebrew, Arabic) lie below U+0800. For these code points a table gets a
+// flat byte map, so a character costs one read instead of two dependent ones.
+inline constexpr uint32_t kOneByteWindow = 0x800;
+
+// `bytes[c]` is the byte the table writes for c, or `suspect` when c has no
+// mapping. `suspect` is the byte value that the fewest code points of the
+// window map to, so a character that does map to it is rare; a block that
+// meets `suspect` anywhere goes through the two-level lookup, which tells
+// the two cases apart. The map is therefore never wrong, only sometimes not
+// decisive.
+struct OneByteWindowMap {
+  uint8_t bytes[kOneByteWindow];
+  uint8_t suspect;
+};
+
+void BuildOneByteWindowMap(const MappingTable* table, OneByteWindowMap* map);
+
+// The map of a generated table (one of the registry of all tables), made on
+// first use and shared by every encoder of that table; null for any other
+// table.
+const OneByteWindowMap* SharedOneByteWindowMap(const MappingTable* table);
+
+// The fast loop, with the shared window map of the table if it has one.
+// STATUS_ENC_NO_MAPPING counts the unmapped character as consumed;
+// STATUS_ENC_MORE_OUTPUT leaves the character that did not fit unconsumed.
+Result EncodeOneByte(const Unichar* src, int32_t* srcLength, uint8_t* dest, int32_t* destLength,
+                     const MappingTable* mappingTable);
+
+// The fast loop with a given window map (null: none). Blocks of 8 units with
+// room for them are written at once: ASCII the table writes unchanged is
+// copied, a block below the window goes through `window`, any other through
+// the two-level lookup with one test for an unmapped unit per block; a
+// block that has one is left to the per-character step, which stops there.
+Result EncodeOneByteWith(const Unichar* src, int32_t* srcLength, uint8_t* dest, int32_t* destLength,
+                         const MappingTable* mappingTable, const OneByteWindowMap* window);
+
+// One character at a time, the general loop's steps as they stand
+// (LookupCode, then GenerateSequence with `shiftTable`). Kept for the tests
+// that hold the fast loop to it.
+Result EncodeOneBytePlain(const Unichar* src, int32_t* srcLength, uint8_t* dest, int32_t* destLength,
+                          const ShiftTable* shiftTable, const MappingTable* mappingTable);
+
+}  // namespace kelvo
