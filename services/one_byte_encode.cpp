@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -82,9 +83,21 @@ inline bool MapThroughPages(const Unichar* s, uint8_t* d, const MappingTable* ta
 constexpr size_t kMaxWindowMaps = 512;
 std::atomic<const OneByteWindowMap*> windowMaps[kMaxWindowMaps];
 
+// The maps met last, by the table's address, so that a call finds its map
+// without walking the registry. An entry is a published map and holds its
+// own table, so a slot that another table took over is simply a miss.
+constexpr size_t kRecentMaps = 64;
+std::atomic<const OneByteWindowMap*> recentMaps[kRecentMaps];
+
+std::atomic<const OneByteWindowMap*>& RecentSlot(const MappingTable* table) {
+  return recentMaps[(reinterpret_cast<uintptr_t>(table) / alignof(MappingTable)) % kRecentMaps];
+}
+
 }  // namespace
 
 void BuildOneByteWindowMap(const MappingTable* table, OneByteWindowMap* map) {
+  map->table = table;
+  map->asciiReach = AsciiIdentityReach(table);
   uint32_t users[256] = {};
   for (uint32_t c = 0; c < kOneByteWindow; ++c) {
     uint16_t code;
@@ -100,7 +113,9 @@ void BuildOneByteWindowMap(const MappingTable* table, OneByteWindowMap* map) {
   }
 }
 
-const OneByteWindowMap* SharedOneByteWindowMap(const MappingTable* table) {
+namespace {
+
+const OneByteWindowMap* FindOrBuildWindowMap(const MappingTable* table) {
   size_t slot = 0;
   while (slot < kAllMappingTableCount && kAllMappingTables[slot].table != table) ++slot;
   if (slot >= kAllMappingTableCount || slot >= kMaxWindowMaps) return nullptr;
@@ -115,9 +130,19 @@ const OneByteWindowMap* SharedOneByteWindowMap(const MappingTable* table) {
   return map;
 }
 
+}  // namespace
+
+const OneByteWindowMap* SharedOneByteWindowMap(const MappingTable* table) {
+  std::atomic<const OneByteWindowMap*>& recent = RecentSlot(table);
+  if (const OneByteWindowMap* hit = recent.load(std::memory_order_acquire); hit && hit->table == table) return hit;
+  const OneByteWindowMap* const map = FindOrBuildWindowMap(table);
+  if (map) recent.store(map, std::memory_order_release);
+  return map;
+}
+
 Result EncodeOneByte(const Unichar* src, int32_t* srcLength, uint8_t* dest, int32_t* destLength,
                      const MappingTable* mappingTable) {
-  // Short calls would spend more on finding the map than they save.
+  // Very short calls would spend more on the map than they save.
   const OneByteWindowMap* const window = *srcLength >= 32 ? SharedOneByteWindowMap(mappingTable) : nullptr;
   return EncodeOneByteWith(src, srcLength, dest, destLength, mappingTable, window);
 }
@@ -127,7 +152,7 @@ Result EncodeOneByteWith(const Unichar* src, int32_t* srcLength, uint8_t* dest, 
   const int32_t n = *srcLength > 0 ? *srcLength : 0;
   const int32_t capacity = *destLength > 0 ? *destLength : 0;
   int32_t i = 0, o = 0;
-  const int reach = n >= 32 ? AsciiIdentityReach(mappingTable) : 0;
+  const int reach = window ? window->asciiReach : n >= 32 ? AsciiIdentityReach(mappingTable) : 0;
   // Whole blocks while both the text and the room hold one: no room test
   // per character, one test per block for the rare unmapped character.
   while (n - i >= kBlock && capacity - o >= kBlock) {

@@ -24,8 +24,12 @@ inline constexpr uint32_t kOneByteWindow = 0x800;
 // the two cases apart. The map is therefore never wrong, only sometimes not
 // decisive.
 struct OneByteWindowMap {
+  const MappingTable* table;  // the table it was built from
   uint8_t bytes[kOneByteWindow];
   uint8_t suspect;
+  // How far the table writes ASCII as the same bytes: 0x80, 0x7F when only
+  // DEL is left out, 0 otherwise.
+  int asciiReach;
 };
 
 void BuildOneByteWindowMap(const MappingTable* table, OneByteWindowMap* map);

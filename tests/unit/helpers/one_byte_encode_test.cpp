@@ -240,7 +240,10 @@ TEST(OneByteEncode, WindowMapsAreSharedPerGeneratedTable) {
   EXPECT_EQ(SharedOneByteWindowMap(table), seen[0]);
   OneByteWindowMap fresh;
   BuildOneByteWindowMap(table, &fresh);
+  EXPECT_EQ(seen[0]->table, table);
   EXPECT_EQ(fresh.suspect, seen[0]->suspect);
+  EXPECT_EQ(fresh.asciiReach, 0x7F);  // KOI8-R leaves DEL out
+  EXPECT_EQ(seen[0]->asciiReach, 0x7F);
   EXPECT_TRUE(std::equal(std::begin(fresh.bytes), std::end(fresh.bytes), std::begin(seen[0]->bytes)));
 
   auto runtime = MakeTable({{0, 0x0000, 0x00FF, 0x0000}});
