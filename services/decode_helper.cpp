@@ -309,10 +309,12 @@ inline int32_t AsciiBlocks(const uint8_t* in, int32_t remaining, Unichar* out, i
   return done;
 }
 
-// Two tight loops take turns: one over leads that one byte decodes, one over
-// settled two-byte leads. Each advances by a fixed stride, so no load waits
-// for the length of the character before it; a lead neither loop takes goes
-// to the plain step.
+// Two tight loops take turns: one over leads that one byte decodes, which
+// advances by a fixed stride so that no load waits for the length of the
+// character before it, and one over text that mixes settled two-byte leads
+// with single bytes (Korean words and the spaces between them), which
+// branches on the kind of each lead rather than leaving the loop at every
+// switch. A lead neither loop takes goes to the plain step.
 template <class Step>
 Result PlannedLoop(const DecodePlan& plan, Step plainStep, const char* src, int32_t* srcLength, Unichar* dest,
                    int32_t* destLength) {
@@ -338,7 +340,15 @@ Result PlannedLoop(const DecodePlan& plan, Step plainStep, const char* src, int3
       --remaining;
     }
     while (remaining >= 2 && out < end) {
-      const PairPlan& pair = plan.pair[in[0]];
+      const uint8_t lead = in[0];
+      const uint16_t one = plan.single[lead];
+      if (one != kNoMapping) {
+        *out++ = one;
+        ++in;
+        --remaining;
+        continue;
+      }
+      const PairPlan& pair = plan.pair[lead];
       const uint8_t trail = in[1];
       const uint16_t value = pair.page[trail & pair.trailMask];
       if (value == kNoMapping || static_cast<uint8_t>(trail - pair.trailLow) > pair.trailSpan) break;
