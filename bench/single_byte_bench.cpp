@@ -1,10 +1,13 @@
 // Single-byte decoding and encoding of real text: windows-1252, windows-1251,
 // KOI8-R and ISO-8859-7, each beside ICU and glibc iconv in the same run
 // (bench/README says how to build and run). The corpora have no Greek text,
-// so ISO-8859-7 also runs over a Greek paragraph kept here.
+// so ISO-8859-7 also runs over a Greek paragraph kept here, encoded whole and
+// in pieces of 64 units (one conversion each, as short strings are), which
+// shows what a call costs besides its characters.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
 
@@ -83,6 +86,51 @@ void GreekEncode(benchmark::State& state, Run run, bool check) {
   Count(state, expected.size());
 }
 
+// The Greek text in pieces of 64 units, each encoded by its own call.
+template <class Run>
+void GreekEncodePieces(benchmark::State& state, Run run, bool check) {
+  const std::string expected = GreekBytes();
+  std::vector<std::u16string> pieces;
+  for (size_t p = 0; p < GreekText().size(); p += 64) pieces.push_back(GreekText().substr(p, 64));
+  std::string out(kelvo_bench::EncodeRoom(GreekText().size()), '\0');
+  size_t n = 0;
+  for (auto _ : state) {
+    n = 0;
+    for (const std::u16string& piece : pieces) {
+      const size_t written = run(piece, out.data() + n, out.size() - n);
+      if (written == kelvo_bench::kFailed) {
+        n = written;
+        break;
+      }
+      n += written;
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (n == kelvo_bench::kFailed) state.SkipWithError("encode failed");
+  else if (check && out.compare(0, n, expected) != 0) state.SkipWithError("kelvo's bytes differ from ICU's");
+  Count(state, expected.size());
+}
+
+void GreekPiecesKelvo(benchmark::State& state) {
+  QvPtr<UnicodeEncoder> enc = kelvo_bench::KelvoEncoder("ISO-8859-7");
+  GreekEncodePieces(state, [&](const std::u16string& in, char* out, size_t room) {
+    return kelvo_bench::KelvoEncode(*enc, in, out, room);
+  }, true);
+}
+
+void GreekPiecesIcu(benchmark::State& state) {
+  kelvo_bench::IcuRunner icu("ISO-8859-7");
+  GreekEncodePieces(state, [&](const std::u16string& in, char* out, size_t room) { return icu.Encode(in, out, room); },
+                    false);
+}
+
+void GreekPiecesIconv(benchmark::State& state) {
+  kelvo_bench::IconvRunner iconv("ISO-8859-7");
+  GreekEncodePieces(state, [&](const std::u16string& in, char* out, size_t room) {
+    return iconv.Encode(in, out, room);
+  }, false);
+}
+
 void GreekDecodeKelvo(benchmark::State& state) {
   QvPtr<UnicodeDecoder> dec = kelvo_bench::KelvoDecoder("ISO-8859-7");
   GreekDecode(state, [&](const std::string& in, Unichar* out, size_t room) {
@@ -127,5 +175,8 @@ BENCHMARK(GreekDecodeIconv)->Name("decode/ISO-8859-7/greek/iconv");
 BENCHMARK(GreekEncodeKelvo)->Name("encode/ISO-8859-7/greek/kelvo");
 BENCHMARK(GreekEncodeIcu)->Name("encode/ISO-8859-7/greek/icu");
 BENCHMARK(GreekEncodeIconv)->Name("encode/ISO-8859-7/greek/iconv");
+BENCHMARK(GreekPiecesKelvo)->Name("encode/ISO-8859-7/greek-64-unit-calls/kelvo");
+BENCHMARK(GreekPiecesIcu)->Name("encode/ISO-8859-7/greek-64-unit-calls/icu");
+BENCHMARK(GreekPiecesIconv)->Name("encode/ISO-8859-7/greek-64-unit-calls/iconv");
 
 }  // namespace
