@@ -1,6 +1,7 @@
 #include "services/encode_helper.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -82,6 +83,19 @@ struct PairWriter {
 constexpr uint8_t kNoCell = 0xFF;
 constexpr uint16_t kNotOneByte = 0xFFFF;
 
+struct PagePlan {
+  const uint16_t* page;
+  int16_t table;
+};
+
+// A page no table can map.
+constexpr std::array<uint16_t, 256> NothingMaps() {
+  std::array<uint16_t, 256> page{};
+  for (uint16_t& v : page) v = kNoMapping;
+  return page;
+}
+constexpr std::array<uint16_t, 256> kNothingMaps = NothingMaps();
+
 void PrepareWriter(PairWriter& w, const ShiftTable* shiftTable) {
   w.shiftTable = shiftTable;
   w.shiftClass = shiftTable->shiftClass;
@@ -162,11 +176,36 @@ inline int32_t AsciiBlocks(const Unichar* src, int32_t available, uint8_t* out, 
 constexpr int32_t kPlanMinimum = 256;
 constexpr int32_t kMaxPlannedPairs = 8;
 
+// kPaged: the per-page plan, worth its making when there are several tables
+// to search; one table is looked up directly.
+template <bool kPaged>
 Result PlannedEncode(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength, int32_t count,
                      const ShiftTable* const* shiftTables, const MappingTable* const* mappingTables) {
   PairWriter writers[kMaxPlannedPairs];
   for (int32_t t = 0; t < count; ++t) PrepareWriter(writers[t], shiftTables[t]);
   const bool ascii = WritesAsciiAsItself(shiftTables[0], mappingTables[0]);
+  // For each 256-character page, the first table that can map a character
+  // on it (a table whose page is its empty page maps none of them), and that
+  // table's page: one read finds the code of a character in the table that
+  // decides.
+  PagePlan pages[kPaged ? 256 : 1];
+  if constexpr (kPaged) {
+    bool emptyPageEmpty[kMaxPlannedPairs];
+    for (int32_t t = 0; t < count; ++t) {
+      emptyPageEmpty[t] = true;
+      for (int k = 0; k < 256; ++k) emptyPageEmpty[t] &= mappingTables[t]->pages[k] == kNoMapping;
+    }
+    for (int hi = 0; hi < 256; ++hi) {
+      int32_t t = 0;
+      while (t < count && emptyPageEmpty[t] && mappingTables[t]->pageIndex[hi] == 0) ++t;
+      if (t == count) {
+        pages[hi] = {kNothingMaps.data(), static_cast<int16_t>(0)};
+      } else {
+        const MappingTable* m = mappingTables[t];
+        pages[hi] = {m->pages + (static_cast<uint32_t>(m->pageIndex[hi]) << 8), static_cast<int16_t>(t)};
+      }
+    }
+  }
   // The byte of each character below U+0100 that the pairs write as one
   // byte in any room of at least one byte; kNotOneByte: any other case.
   uint16_t oneByte[256];
@@ -202,12 +241,21 @@ Result PlannedEncode(const Unichar* src, int32_t* srcLength, char* dest, int32_t
       }
       continue;
     }
-    uint16_t code = 0;
+    uint16_t code = kNoMapping;
     int32_t table = 0;
-    while (table < count && !LookupCode(mappingTables[table], c, &code)) ++table;
-    if (table >= count) {
-      result = STATUS_ENC_NO_MAPPING;
-      break;
+    if constexpr (kPaged) {
+      const PagePlan& plan = pages[c >> 8];
+      code = plan.page[c & 0xFF];
+      table = plan.table;
+    }
+    if (code == kNoMapping) {
+      // Not mapped by the first table that can map the page: the plain search.
+      table = 0;
+      while (table < count && !LookupCode(mappingTables[table], c, &code)) ++table;
+      if (table >= count) {
+        result = STATUS_ENC_NO_MAPPING;
+        break;
+      }
     }
     int32_t written;
     if (!Write(writers[table], code, o, remaining, &written)) {
@@ -233,7 +281,7 @@ Result TableEncodeHelper::EncodeWithTable(const Unichar* src, int32_t* srcLength
     return EncodeOneByte(src, srcLength, reinterpret_cast<uint8_t*>(dest), destLength, mappingTable);
   if (!WorthPlanning(srcLength, destLength))
     return EncodeWithTablePlain(src, srcLength, dest, destLength, shiftTable, mappingTable);
-  return PlannedEncode(src, srcLength, dest, destLength, 1, &shiftTable, &mappingTable);
+  return PlannedEncode<false>(src, srcLength, dest, destLength, 1, &shiftTable, &mappingTable);
 }
 
 Result TableEncodeHelper::EncodeWithTables(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength,
@@ -241,7 +289,7 @@ Result TableEncodeHelper::EncodeWithTables(const Unichar* src, int32_t* srcLengt
                                            const MappingTable* const* mappingTables) {
   if (count <= 0 || count > kMaxPlannedPairs || !WorthPlanning(srcLength, destLength))
     return EncodeWithTablesPlain(src, srcLength, dest, destLength, count, shiftTables, mappingTables);
-  return PlannedEncode(src, srcLength, dest, destLength, count, shiftTables, mappingTables);
+  return PlannedEncode<true>(src, srcLength, dest, destLength, count, shiftTables, mappingTables);
 }
 
 }  // namespace
