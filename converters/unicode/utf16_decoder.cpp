@@ -21,7 +21,7 @@ Result Utf16DecoderBase::Convert(const char* src, int32_t* srcLength, Unichar* d
     if (s == srcEnd) {
       *srcLength = 0;
       *destLength = 0;
-      return STATUS_OK;
+      return state == kMarkPendingByteHeld ? STATUS_MORE_INPUT : STATUS_OK;
     }
     if (state == kMarkPending && srcEnd - s == 1) {
       // One byte cannot tell a mark from text: hold it, test with the next.
@@ -29,7 +29,7 @@ Result Utf16DecoderBase::Convert(const char* src, int32_t* srcLength, Unichar* d
       state = kMarkPendingByteHeld;
       *srcLength = 1;
       *destLength = 0;
-      return STATUS_OK;
+      return STATUS_MORE_INPUT;
     }
     const bool byteHeld = state == kMarkPendingByteHeld;
     const uint8_t first = byteHeld ? heldByte : s[0];
@@ -73,6 +73,9 @@ Result Utf16DecoderBase::Convert(const char* src, int32_t* srcLength, Unichar* d
   } else if (s != srcEnd) {
     res = STATUS_MORE_OUTPUT;
   }
+  // A call that ends with half a unit held says so, so that a caller at the
+  // end of its text knows a byte is left over instead of losing it unseen.
+  if (res == STATUS_OK && state == kByteHeld) res = STATUS_MORE_INPUT;
   *srcLength = static_cast<int32_t>(s - srcStart);
   *destLength = static_cast<int32_t>(d - dest);
   return res;

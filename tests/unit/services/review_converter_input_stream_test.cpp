@@ -100,6 +100,10 @@ TEST(ReviewConverterInputStream, AnEndInsideACharacterIsTheSameForEveryDecoder) 
       {u"UTF-8", "a\xF0\x9F\x98", u"a"},
       {u"UTF-32BE", std::string("\0\0\0a\0\0", 6), u"a"},
       {u"UTF-32LE", std::string("a\0\0\0\0", 5), u"a"},
+      // Half a UTF-16 unit at the end, also when it is the very first byte.
+      {u"UTF-16LE", std::string("a\0b", 3), u"a"},
+      {u"UTF-16BE", std::string("\0a\0", 3), u"a"},
+      {u"UTF-16BE", std::string("\xFE", 1), u""},
   };
   for (const Case& c : cases) {
     for (bool replace : {true, false}) {
