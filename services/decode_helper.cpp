@@ -279,10 +279,6 @@ inline void FinishPlan(DecodePlan& plan) {
     if (plan.single[b] != b) plan.asciiIdentity = false;
 }
 
-// Below this many bytes of input or room a call runs the plain loop: making
-// the plan costs about as much as decoding a few hundred bytes.
-constexpr int32_t kPlanMinimum = 256;
-
 // Decodes blocks of 16 ASCII bytes at once where the plan decodes ASCII to
 // itself. Returns the bytes done (a multiple of 16).
 inline int32_t AsciiBlocks(const uint8_t* in, int32_t remaining, Unichar* out, int32_t room) {
@@ -373,7 +369,7 @@ Result PlannedLoop(const DecodePlan& plan, Step plainStep, const char* src, int3
 }
 
 inline bool WorthPlanning(const int32_t* srcLength, const int32_t* destLength) {
-  return *srcLength >= kPlanMinimum && *destLength >= kPlanMinimum;
+  return *srcLength >= kPlannedDecodeMinimum && *destLength >= kPlannedDecodeMinimum;
 }
 
 Result TableDecodeHelper::DecodeWithTable(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength,

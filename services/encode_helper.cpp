@@ -172,8 +172,6 @@ inline int32_t AsciiBlocks(const Unichar* src, int32_t available, uint8_t* out, 
   return done;
 }
 
-// Below this many characters a call runs the plain loop.
-constexpr int32_t kPlanMinimum = 256;
 constexpr int32_t kMaxPlannedPairs = 8;
 
 // kPaged: the per-page plan, worth its making when there are several tables
@@ -272,7 +270,7 @@ Result PlannedEncode(const Unichar* src, int32_t* srcLength, char* dest, int32_t
 }
 
 inline bool WorthPlanning(const int32_t* srcLength, const int32_t* destLength) {
-  return *srcLength >= kPlanMinimum && *destLength >= kPlanMinimum;
+  return *srcLength >= kPlannedEncodeMinimum && *destLength >= kPlannedEncodeMinimum;
 }
 
 Result TableEncodeHelper::EncodeWithTable(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength,

@@ -13,6 +13,13 @@
 
 namespace kelvo {
 
+// Below these lengths (of the source and of the room) a call runs the plain
+// loop, since making the plan would cost more than it saves: about the time
+// of decoding a few hundred bytes, and of encoding a few thousand characters
+// (the encode plan searches every table for each of 256 characters).
+inline constexpr int32_t kPlannedDecodeMinimum = 512;
+inline constexpr int32_t kPlannedEncodeMinimum = 4096;
+
 Result DecodeWithTablePlain(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength,
                             const ShiftTable* shiftTable, const MappingTable* mappingTable);
 Result DecodeWithTablesPlain(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength, int32_t count,

@@ -161,7 +161,7 @@ const std::vector<std::string>& DecodeInputs() {
   std::mt19937 rng(20261222);
   for (int k = 0; k < 6; ++k) {
     std::string s;
-    while (s.size() < 700) {
+    while (s.size() < kPlannedDecodeMinimum + 200) {
       const unsigned pick = rng() % 8;
       if (pick < 3) {
         const unsigned run = rng() % (k < 3 ? 40 : 4);
@@ -187,21 +187,21 @@ const std::vector<std::string>& DecodeInputs() {
 }
 
 // Source lengths worth cutting at: the whole input, just before its end
-// (cut sequences), and around the length at which the plan is made.
-std::vector<int32_t> Cuts(int32_t n) {
-  std::vector<int32_t> cuts = {n, n - 1, n - 2, n - 3, 255, 256, 257, 300, 511};
+// (cut sequences), and around the length `plan` from which the plan is made.
+std::vector<int32_t> Cuts(int32_t n, int32_t plan) {
+  std::vector<int32_t> cuts = {n, n - 1, n - 2, n - 3, 255, plan - 1, plan, plan + 1, plan + 44};
   std::vector<int32_t> out;
   for (int32_t c : cuts)
     if (c >= 0 && c <= n) out.push_back(c);
   return out;
 }
 
-std::vector<int32_t> Rooms(int32_t n) {
+std::vector<int32_t> Rooms(int32_t n, int32_t plan) {
   std::vector<int32_t> rooms;
   for (int32_t r = 0; r <= 20; ++r) rooms.push_back(r);
-  for (int32_t r = 250; r <= 262; ++r) rooms.push_back(r);
-  const int32_t step = n > 2000 ? n / 16 : 37;  // long inputs: fewer rooms
-  for (int32_t r = 263; r <= n + 20; r += step) rooms.push_back(r);
+  for (int32_t r = plan - 6; r <= plan + 6; ++r) rooms.push_back(r);
+  const int32_t step = n > 2 * plan ? (n - plan) / 16 : 37;  // long inputs: fewer rooms
+  for (int32_t r = plan + 7; r <= n + 20; r += step) rooms.push_back(r);
   rooms.push_back(n);
   rooms.push_back(n + 1);
   return rooms;
@@ -230,14 +230,14 @@ template <class Fast, class Plain>
 void CompareDecodeOverInputs(Fast fast, Plain plain, const std::string& name) {
   for (const std::string& input : DecodeInputs()) {
     const auto n = static_cast<int32_t>(input.size());
-    for (int32_t cut : Cuts(n))
-      for (int32_t room : Rooms(cut))
+    for (int32_t cut : Cuts(n, kPlannedDecodeMinimum))
+      for (int32_t room : Rooms(cut, kPlannedDecodeMinimum))
         for (int align = 0; align < 2; ++align)
           ExpectSameDecode(fast, plain, input, cut, room, align * 3, align + 1,
                            name + " length " + std::to_string(cut) + " room " + std::to_string(room));
     // The whole of each input decodes alike however it is cut up.
     for (size_t chunk : {size_t{300}, size_t{1000}, input.size()}) {
-      for (int32_t room : {1, 257, 4096}) {
+      for (int32_t room : {1, 600, 4096}) {
         const DecodeRun a = RunDecode(fast, input, chunk, room);
         const DecodeRun b = RunDecode(plain, input, chunk, room);
         EXPECT_EQ(a, b) << name << " chunk " << chunk << " room " << room;
@@ -377,7 +377,7 @@ const std::vector<std::u16string>& EncodeInputs() {
   std::mt19937 rng(1222);
   for (int k = 0; k < 8; ++k) {
     std::u16string s;
-    while (s.size() < 700) {
+    while (s.size() < kPlannedEncodeMinimum + 600) {
       if (rng() % 3 == 0) {
         const unsigned run = rng() % (k < 4 ? 50 : 5);
         for (unsigned j = 0; j < run; ++j) s.push_back(static_cast<char16_t>(rng() % 0x80));
@@ -388,7 +388,7 @@ const std::vector<std::u16string>& EncodeInputs() {
     inputs.push_back(s);
   }
   std::u16string ascii;
-  for (int r = 0; r < 6; ++r)
+  for (int r = 0; r < 40; ++r)
     for (char16_t c = 0; c < 0x80; ++c) ascii.push_back(c);
   ascii.push_back(0x0100);
   inputs.push_back(ascii);
@@ -416,8 +416,8 @@ template <class Fast, class Plain>
 void CompareEncodeOverInputs(Fast fast, Plain plain, const std::string& name) {
   for (const std::u16string& input : EncodeInputs()) {
     const auto n = static_cast<int32_t>(input.size());
-    for (int32_t cut : Cuts(n))
-      for (int32_t room : Rooms(2 * cut))
+    for (int32_t cut : Cuts(n, kPlannedEncodeMinimum))
+      for (int32_t room : Rooms(2 * cut, kPlannedEncodeMinimum))
         for (int align = 0; align < 2; ++align)
           ExpectSameEncode(fast, plain, input, cut, room, align, align * 3 + 1,
                            name + " length " + std::to_string(cut) + " room " + std::to_string(room));
