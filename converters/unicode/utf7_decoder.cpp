@@ -92,6 +92,12 @@ Result Utf7Decoder::ConvertNoBuffer(const char* src, int32_t* srcLength, Unichar
     step = (step + 1) & 7;
     ++s;
   }
+  // Inside a base-64 run, steps 1, 2, 4, 5 and 7 hold bits of a unit not
+  // yet complete (the others hold only padding). Say so, so that a caller at
+  // the end of its text knows part of a character is left over instead of
+  // losing it unseen.
+  if (res == STATUS_OK && inBase64 && (step == 1 || step == 2 || step == 4 || step == 5 || step == 7))
+    res = STATUS_MORE_INPUT;
   *srcLength = static_cast<int32_t>(s - srcStart);
   *destLength = static_cast<int32_t>(d - dest);
   return res;

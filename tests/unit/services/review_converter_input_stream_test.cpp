@@ -104,6 +104,9 @@ TEST(ReviewConverterInputStream, AnEndInsideACharacterIsTheSameForEveryDecoder) 
       {u"UTF-16LE", std::string("a\0b", 3), u"a"},
       {u"UTF-16BE", std::string("\0a\0", 3), u"a"},
       {u"UTF-16BE", std::string("\xFE", 1), u""},
+      // A base-64 run that stops inside a unit (12 of its 16 bits).
+      {u"UTF-7", "a+AO", u"a"},
+      {u"x-imap4-modified-utf7", "a&AO", u"a"},
   };
   for (const Case& c : cases) {
     for (bool replace : {true, false}) {
