@@ -76,6 +76,93 @@ inline void CopyShortAscii(const uint8_t* s, size_t n, Unichar* d) {
 }
 #endif
 
+#if defined(__SSE2__)
+// Widens the ASCII stretch at the start of 16 bytes with one 16-unit store
+// whatever the stretch's length, so that no branch depends on where a word
+// ends (in chat text words, spaces and emoji alternate at random). The
+// units past the stretch are overwritten by what follows; those still past
+// the output when the loop stops are put back from copies of the caller's
+// units, taken in blocks of 32 before the first store that reaches them.
+class SpeculativeAscii {
+ public:
+  // Widen needs 48 units of room at d: 16 written, up to 32 more copied.
+  static constexpr ptrdiff_t kRoom = 48;
+
+  explicit SpeculativeAscii(Unichar* d) : base_(d), saved_(d), reach_(d) {}
+  SpeculativeAscii(const SpeculativeAscii&) = delete;
+  SpeculativeAscii& operator=(const SpeculativeAscii&) = delete;
+
+  // Returns the length of the ASCII stretch at s (16 when all are ASCII).
+  size_t Widen(const uint8_t* s, Unichar* d) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (saved_ < d) saved_ = base_ + ((d - base_) & ~ptrdiff_t{31});  // skipped by exact writes
+    while (saved_ < d + 16) {
+      std::memcpy(ring_ + ((saved_ - base_) & 63), saved_, 32 * sizeof(Unichar));
+      saved_ += 32;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, zero));
+    reach_ = d + 16;
+    return static_cast<size_t>(__builtin_ctz(mask | 0x10000u));
+  }
+
+  // Puts the caller's units back from d (the end of the output) on.
+  void Restore(Unichar* d) const {
+    for (Unichar* q = d; q < reach_; ++q) *q = ring_[(q - base_) & 63];
+  }
+
+ private:
+  Unichar* const base_;
+  Unichar* saved_;  // units before it (and from d on) are copied
+  Unichar* reach_;  // one past the furthest unit a store wrote
+  Unichar ring_[64];
+};
+#endif
+
+#if defined(__SSE2__)
+// Rooms the emoji loop needs: the 16 bytes Widen reads after a 4-byte form,
+// and Widen's room after the pair that form writes.
+constexpr ptrdiff_t kEmojiInput = 4 + 16;
+constexpr ptrdiff_t kEmojiOutput = 2 + SpeculativeAscii::kRoom;
+
+// Emoji-heavy text: 4-byte forms (and the 3-byte joiners and selectors of
+// emoji sequences), each followed by the ASCII stretch before the next
+// other byte, none, a space or a word, in one loop without a branch on the
+// stretch's length. Stops at any other byte, or where the rooms run short.
+__attribute__((noinline)) void DecodeEmojiRun(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef,
+                                               Unichar* dend) {
+  const uint8_t* s = sRef;
+  Unichar* d = dRef;
+  SpeculativeAscii ascii(d);
+  while (end - s >= kEmojiInput && dend - d >= kEmojiOutput && s[0] >= 0xE0 && s[0] <= 0xF4) {
+    if (s[0] >= 0xF0) {
+      const uint32_t w = uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16 | uint32_t(s[3]) << 24;
+      if ((w & 0xC0C0C000u) != 0x80808000u) break;
+      const uint32_t v = ((w & 0x07) << 18) | ((w << 4) & 0x3F000) | ((w >> 10) & 0x0FC0) | ((w >> 24) & 0x3F);
+      if (v < 0x10000 || v >= 0x110000) break;
+      d[0] = static_cast<Unichar>(0xD800 | ((v - 0x10000) >> 10));
+      d[1] = static_cast<Unichar>(0xDC00 | (v & 0x3FF));
+      d += 2;
+      s += 4;
+    } else {
+      if (!IsContinuation(s[1]) || !IsContinuation(s[2])) break;
+      const uint32_t v = (uint32_t(s[0] & 0x0F) << 12) | (uint32_t(s[1] & 0x3F) << 6) | (s[2] & 0x3F);
+      if (v < 0x800 || v == 0xFEFF) break;
+      *d++ = static_cast<Unichar>(v);
+      s += 3;
+    }
+    const size_t n = ascii.Widen(s, d);
+    s += n;
+    d += n;
+  }
+  ascii.Restore(d);
+  sRef = s;
+  dRef = d;
+}
+#endif
+
 // The bulk of the text, while at least 16 bytes and 16 units of room are
 // left: ASCII in blocks of 16 (or 8) bytes, runs of 2-byte forms four at a
 // time, other forms one by one. Nothing is written past the units it
@@ -164,6 +251,9 @@ inline bool DecodeBulk(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef,
     // 4-byte forms, in runs (emoji come in groups): each as one
     // little-endian word, one test for its three continuation bytes.
     const uint8_t* const runStart = s;
+#if defined(__SSE2__)
+    DecodeEmojiRun(s, end, d, dend);
+#else
     while (end - s >= 16 && dend - d >= 16 && s[0] >= 0xF0 && s[0] <= 0xF4) {
       const uint32_t w = uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16 | uint32_t(s[3]) << 24;
       if ((w & 0xC0C0C000u) != 0x80808000u) break;
@@ -174,6 +264,7 @@ inline bool DecodeBulk(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef,
       d += 2;
       s += 4;
     }
+#endif
     if (s == runStart) break;
     multi = true;
   }

@@ -383,6 +383,70 @@ TEST(Utf8Decoder, FastPathsGiveExactlyWhatThePlainPathGives) {
   }
 }
 
+// Chat-like text: words of 0 to 20 ASCII bytes (stretches just under, at
+// and over the 16-byte blocks), runs of emoji, the 3-byte joiners and
+// selectors of emoji sequences, U+FEFF, and now and then a fault inside a
+// run. Long enough that the fast path's copies of the caller's units wrap
+// around several times.
+std::string RandomChat(std::mt19937& rng) {
+  static const std::vector<std::string> others = {
+      Bytes({0xE2, 0x80, 0x8D}), Bytes({0xEF, 0xB8, 0x8F}), Bytes({0xE2, 0x9D, 0xA4}),
+      Bytes({0xEF, 0xBB, 0xBF}), Bytes({0xD0, 0x96}),       Bytes({0xE0, 0x9F, 0xBF}),
+      Bytes({0xF4, 0x90, 0x80, 0x80}), Bytes({0xF0, 0x8F, 0xBF, 0xBF}), Bytes({0xF0, 0x9F, 0x98}),
+      Bytes({0x80}), Bytes({0xF8, 0x88, 0x80, 0x80, 0x80}), Bytes({0xF4, 0x8F, 0xBF, 0xBF}),
+  };
+  std::uniform_int_distribution<int> word(0, 20);
+  std::uniform_int_distribution<int> run(1, 5);
+  std::uniform_int_distribution<int> kind(0, 9);
+  std::uniform_int_distribution<size_t> other(0, others.size() - 1);
+  std::uniform_int_distribution<int> low(0x80, 0xBF);
+  std::string out;
+  while (out.size() < 400) {
+    for (int n = word(rng); n > 0; --n) out.push_back(static_cast<char>('a' + n % 26));
+    out.push_back(kind(rng) == 0 ? '\n' : ' ');
+    for (int n = run(rng); n > 0; --n) {
+      if (kind(rng) == 0) {
+        out += others[other(rng)];
+      } else {
+        // U+1F000 to U+1FFFF, the emoji planes' block.
+        out += Bytes({0xF0, 0x9F, low(rng), low(rng)});
+      }
+    }
+  }
+  return out;
+}
+
+// The emoji path widens ASCII stretches with stores past them and puts the
+// caller's units back; with every room down to a few units short of the
+// whole output, and in pieces, it must give exactly what the plain path
+// gives and leave nothing changed past the reported length (Call checks).
+TEST(Utf8Decoder, EmojiAndWordsGiveExactlyWhatThePlainPathGives) {
+  std::mt19937 rng(20261223);
+  std::uniform_int_distribution<int> chunkSize(1, 80);
+  for (int iter = 0; iter < 60; ++iter) {
+    const std::string text = RandomChat(rng);
+    Utf8Decoder whole;
+    const int32_t units = static_cast<int32_t>(Call<true>(whole, text, static_cast<int32_t>(text.size())).out.size());
+    for (int32_t room = std::max(1, units - 80); room <= units + 4; ++room) {
+      Utf8Decoder dec, plain;
+      ASSERT_EQ(Call(dec, text, room), Call<true>(plain, text, room)) << Hex(text) << " room " << room;
+    }
+    std::vector<std::string> pieces;
+    for (size_t pos = 0; pos < text.size();) {
+      const size_t n = static_cast<size_t>(chunkSize(rng));
+      pieces.push_back(text.substr(pos, n));
+      pos += n;
+    }
+    for (int32_t room : {5, 49, 50, 51, 64, 100, 1000}) {
+      std::vector<CallResult> fastCalls, plainCalls;
+      const std::u16string fast = DecodeSkipping<false>(pieces, room, &fastCalls);
+      const std::u16string plain = DecodeSkipping<true>(pieces, room, &plainCalls);
+      ASSERT_EQ(fastCalls, plainCalls) << Hex(text) << " room " << room;
+      ASSERT_EQ(fast, plain);
+    }
+  }
+}
+
 // Texts whose fast-path stretches end exactly with the input (and a byte or
 // two before), behind 0 to 31 ASCII bytes, with the room exact or a little
 // larger: the same result as the plain path, nothing past the reported
