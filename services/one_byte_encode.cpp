@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine/generate_sequence_inline.h"
+#include "services/table_loops.h"
 #include "tables/all_mapping_tables.h"
 
 namespace kelvo {
@@ -193,30 +193,7 @@ Result EncodeOneByteWith(const Unichar* src, int32_t* srcLength, uint8_t* dest, 
 
 Result EncodeOneBytePlain(const Unichar* src, int32_t* srcLength, uint8_t* dest, int32_t* destLength,
                           const ShiftTable* shiftTable, const MappingTable* mappingTable) {
-  const int32_t n = *srcLength > 0 ? *srcLength : 0;
-  uint32_t remaining = *destLength > 0 ? static_cast<uint32_t>(*destLength) : 0;
-  uint8_t* o = dest;
-  Result result = STATUS_OK;
-  int32_t i = 0;
-  while (i < n) {
-    const Unichar c = src[i++];
-    uint16_t code;
-    if (!LookupCode(mappingTable, c, &code)) {
-      result = STATUS_ENC_NO_MAPPING;
-      break;
-    }
-    int32_t written;
-    if (!GenerateSequenceInline(shiftTable, code, o, remaining, &written)) {
-      --i;  // not written, so not consumed
-      result = STATUS_ENC_MORE_OUTPUT;
-      break;
-    }
-    o += written;
-    remaining -= static_cast<uint32_t>(written);
-  }
-  *srcLength = i;
-  *destLength = static_cast<int32_t>(o - dest);
-  return result;
+  return EncodeWithTablePlain(src, srcLength, reinterpret_cast<char*>(dest), destLength, shiftTable, mappingTable);
 }
 
 }  // namespace kelvo
