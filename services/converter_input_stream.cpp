@@ -17,28 +17,6 @@ constexpr char16_t kDefaultCharset[] = u"ISO-8859-1";
 
 }  // namespace
 
-Result ConverterInputStreamService::QueryInterface(const QvID& iid, void** result) {
-  if (!result) return STATUS_NULL_POINTER;
-  if (iid == ConverterInputStream::IID || iid == qvISupports::IID) {
-    *result = static_cast<ConverterInputStream*>(this);
-    AddRef();
-    return STATUS_OK;
-  }
-  *result = nullptr;
-  return STATUS_NO_INTERFACE;
-}
-
-uint32_t ConverterInputStreamService::AddRef() { return static_cast<uint32_t>(++refCount); }
-
-uint32_t ConverterInputStreamService::Release() {
-  if (--refCount == 0) {
-    refCount = 1;  // releases made during destruction must not destroy twice
-    delete this;
-    return 0;
-  }
-  return static_cast<uint32_t>(refCount);
-}
-
 Result ConverterInputStreamService::Init(qvIInputStream* stream, const Unichar* charset, int32_t bufferSize,
                                          bool replace) {
   if (bufferSize <= 0) bufferSize = kDefaultStreamBlock;

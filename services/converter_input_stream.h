@@ -18,6 +18,7 @@
 #include "host/qv_ptr.h"
 #include "host/qv_supports.h"
 #include "host/unicode_converters.h"
+#include "services/plain_counted.h"
 
 inline constexpr QvID CONVERTER_INPUT_STREAM_IID = QvMakeID("{FC66FFB6-5404-4908-A4A3-27F92FA0579D}");
 inline constexpr QvID CONVERTER_INPUT_STREAM_CID = QvMakeID("{2bc2ad62-ad5d-4b7b-a9db-f74ae203c527}");
@@ -48,15 +49,11 @@ namespace kelvo {
 
 inline constexpr int32_t kDefaultStreamBlock = 8192;
 
-class ConverterInputStreamService final : public ConverterInputStream {
+class ConverterInputStreamService final : public PlainCounted<ConverterInputStream> {
  public:
   ConverterInputStreamService() = default;
   ConverterInputStreamService(const ConverterInputStreamService&) = delete;
   ConverterInputStreamService& operator=(const ConverterInputStreamService&) = delete;
-
-  Result QueryInterface(const QvID& iid, void** result) override;
-  uint32_t AddRef() override;
-  uint32_t Release() override;
 
   Result Read(Unichar* dest, uint32_t offset, uint32_t count, uint32_t* read) override;
   Result Close() override;
@@ -82,7 +79,6 @@ class ConverterInputStreamService final : public ConverterInputStream {
   // by another one.
   uint32_t Fill(bool* progressed);
 
-  int32_t refCount = 0;
   QvPtr<UnicodeDecoder> decoder;
   QvPtr<qvIByteBuffer> byteBuffer;
   QvPtr<qvIUnicharBuffer> unicharBuffer;

@@ -11,6 +11,7 @@
 #include "converters/base/component_constructor.h"
 #include "engine/scan_sequence_inline.h"
 #include "services/helper_reserved.h"
+#include "services/plain_counted.h"
 #include "services/table_loops.h"
 
 namespace kelvo {
@@ -21,28 +22,8 @@ inline const uint8_t* Bytes(const char* p) { return reinterpret_cast<const uint8
 
 constexpr Unichar kReplacement = 0xFFFD;
 
-class TableDecodeHelper final : public DecodeHelper {
+class TableDecodeHelper final : public PlainCounted<DecodeHelper> {
  public:
-  Result QueryInterface(const QvID& iid, void** result) override {
-    if (!result) return STATUS_NULL_POINTER;
-    if (iid == DecodeHelper::IID || iid == qvISupports::IID) {
-      *result = static_cast<DecodeHelper*>(this);
-      AddRef();
-      return STATUS_OK;
-    }
-    *result = nullptr;
-    return STATUS_NO_INTERFACE;
-  }
-  uint32_t AddRef() override { return static_cast<uint32_t>(++refCount); }
-  uint32_t Release() override {
-    if (--refCount == 0) {
-      refCount = 1;  // releases made during destruction must not destroy twice
-      delete this;
-      return 0;
-    }
-    return static_cast<uint32_t>(refCount);
-  }
-
   Result DecodeWithTable(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength,
                          const ShiftTable* shiftTable, const MappingTable* mappingTable) override;
   Result DecodeWithTables(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength, int32_t count,
@@ -58,7 +39,6 @@ class TableDecodeHelper final : public DecodeHelper {
   virtual ~TableDecodeHelper() = default;
 
  private:
-  int32_t refCount = 0;
 };
 
 // The loop of DecodeWithTable over a scanner. `scan` is the shift table's

@@ -12,34 +12,15 @@
 #include "engine/generate_sequence_inline.h"
 #include "services/helper_reserved.h"
 #include "services/one_byte_encode.h"
+#include "services/plain_counted.h"
 #include "services/table_loops.h"
 
 namespace kelvo {
 
 namespace {
 
-class TableEncodeHelper final : public EncodeHelper {
+class TableEncodeHelper final : public PlainCounted<EncodeHelper> {
  public:
-  Result QueryInterface(const QvID& iid, void** result) override {
-    if (!result) return STATUS_NULL_POINTER;
-    if (iid == EncodeHelper::IID || iid == qvISupports::IID) {
-      *result = static_cast<EncodeHelper*>(this);
-      AddRef();
-      return STATUS_OK;
-    }
-    *result = nullptr;
-    return STATUS_NO_INTERFACE;
-  }
-  uint32_t AddRef() override { return static_cast<uint32_t>(++refCount); }
-  uint32_t Release() override {
-    if (--refCount == 0) {
-      refCount = 1;  // releases made during destruction must not destroy twice
-      delete this;
-      return 0;
-    }
-    return static_cast<uint32_t>(refCount);
-  }
-
   Result EncodeWithTable(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength,
                          const ShiftTable* shiftTable, const MappingTable* mappingTable) override;
   Result EncodeWithTables(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength, int32_t count,
@@ -60,7 +41,6 @@ class TableEncodeHelper final : public EncodeHelper {
   virtual ~TableEncodeHelper() = default;
 
  private:
-  int32_t refCount = 0;
 };
 
 // ---------------------------------------------------------------------------

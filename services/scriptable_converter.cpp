@@ -98,28 +98,6 @@ Result ConvertAll(Converter* converter, const In* src, int32_t n, GrowingBlock<O
 
 }  // namespace
 
-Result ScriptableConverterService::QueryInterface(const QvID& iid, void** result) {
-  if (!result) return STATUS_NULL_POINTER;
-  if (iid == ScriptableConverter::IID || iid == qvISupports::IID) {
-    *result = static_cast<ScriptableConverter*>(this);
-    AddRef();
-    return STATUS_OK;
-  }
-  *result = nullptr;
-  return STATUS_NO_INTERFACE;
-}
-
-uint32_t ScriptableConverterService::AddRef() { return static_cast<uint32_t>(++refCount); }
-
-uint32_t ScriptableConverterService::Release() {
-  if (--refCount == 0) {
-    refCount = 1;  // releases made during destruction must not destroy twice
-    delete this;
-    return 0;
-  }
-  return static_cast<uint32_t>(refCount);
-}
-
 Result ScriptableConverterService::SetCharset(const Unichar* name) {
   charset = name ? qvString(name) : qvString();
   return PrepareConverters();

@@ -18,6 +18,7 @@
 #include "host/qv_strings.h"
 #include "host/qv_supports.h"
 #include "host/unicode_converters.h"
+#include "services/plain_counted.h"
 
 // The class ID and the interface ID are the same value.
 inline constexpr QvID SCRIPTABLE_CONVERTER_IID = QvMakeID("{0A698C44-3BFF-11D4-9649-00C0CA135B4E}");
@@ -45,15 +46,11 @@ class ScriptableConverter : public qvISupports {
 
 namespace kelvo {
 
-class ScriptableConverterService final : public ScriptableConverter {
+class ScriptableConverterService final : public PlainCounted<ScriptableConverter> {
  public:
   ScriptableConverterService() = default;
   ScriptableConverterService(const ScriptableConverterService&) = delete;
   ScriptableConverterService& operator=(const ScriptableConverterService&) = delete;
-
-  Result QueryInterface(const QvID& iid, void** result) override;
-  uint32_t AddRef() override;
-  uint32_t Release() override;
 
   Result EncodeString(const Unichar* source, char** result) override;
   Result FinishString(char** result) override;
@@ -66,7 +63,6 @@ class ScriptableConverterService final : public ScriptableConverter {
  private:
   Result PrepareConverters();
 
-  int32_t refCount = 0;
   qvString charset;
   QvPtr<UnicodeEncoder> encoder;
   QvPtr<UnicodeDecoder> decoder;

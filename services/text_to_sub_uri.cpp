@@ -60,28 +60,6 @@ bool IsStatefulCharset(std::string_view charset) {
          EqualsIgnoringAsciiCase(charset, "HZ-GB-2312");
 }
 
-Result TextToSubUriService::QueryInterface(const QvID& iid, void** result) {
-  if (!result) return STATUS_NULL_POINTER;
-  if (iid == TextToSubUri::IID || iid == qvISupports::IID) {
-    *result = static_cast<TextToSubUri*>(this);
-    AddRef();
-    return STATUS_OK;
-  }
-  *result = nullptr;
-  return STATUS_NO_INTERFACE;
-}
-
-uint32_t TextToSubUriService::AddRef() { return static_cast<uint32_t>(++refCount); }
-
-uint32_t TextToSubUriService::Release() {
-  if (--refCount == 0) {
-    refCount = 1;  // releases made during destruction must not destroy twice
-    delete this;
-    return 0;
-  }
-  return static_cast<uint32_t>(refCount);
-}
-
 Result TextToSubUriService::EncodeAndEscape(const char* charset, const Unichar* text, char** result) {
   if (!result) return STATUS_NULL_POINTER;
   *result = nullptr;

@@ -19,6 +19,7 @@
 #include "host/qv_strings.h"
 #include "host/qv_supports.h"
 #include "host/unicode_converters.h"
+#include "services/plain_counted.h"
 
 inline constexpr QvID TEXT_TO_SUB_URI_IID = QvMakeID("{8B042E24-6F87-11D3-B3C8-00805F8A6670}");
 inline constexpr QvID TEXT_TO_SUB_URI_CID = QvMakeID("{8b042e22-6f87-11d3-b3c8-00805f8a6670}");
@@ -53,15 +54,11 @@ namespace kelvo {
 // ("~{" opens GB2312 in HZ, "+" opens base64 in UTF-7).
 bool IsStatefulCharset(std::string_view charset);
 
-class TextToSubUriService final : public TextToSubUri {
+class TextToSubUriService final : public PlainCounted<TextToSubUri> {
  public:
   TextToSubUriService() = default;
   TextToSubUriService(const TextToSubUriService&) = delete;
   TextToSubUriService& operator=(const TextToSubUriService&) = delete;
-
-  Result QueryInterface(const QvID& iid, void** result) override;
-  uint32_t AddRef() override;
-  uint32_t Release() override;
 
   Result EncodeAndEscape(const char* charset, const Unichar* text, char** result) override;
   Result UnescapeAndDecode(const char* charset, const char* text, Unichar** result) override;
@@ -76,7 +73,6 @@ class TextToSubUriService final : public TextToSubUri {
   void SetLargeBufferLimit(size_t bytes) { largeBufferLimit = bytes; }
 
  private:
-  int32_t refCount = 0;
   size_t largeBufferLimit = SIZE_MAX;
 };
 
