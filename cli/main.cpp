@@ -22,15 +22,22 @@
 #include "cli/file_sequence_stream.h"
 #include "cli/stream_converter.h"
 #include "host/charset_converter_manager.h"
+#include "host/converter_input_stream.h"
+#include "host/kelvo_module.h"
 #include "host/qv_module.h"
 #include "host/qv_preferences.h"
 #include "host/qv_resource.h"
 #include "host/qv_strings.h"
 #include "host/unicode_converters.h"
-#include "services/converter_input_stream.h"
-#include "services/module.h"
 
 namespace {
+
+using kelvo::CharsetCatalog;
+using kelvo::ConverterInputStream;
+using kelvo::ConverterManager;
+using kelvo::UnicodeDecoder;
+using kelvo::UnicodeEncoder;
+using kelvo::CONVERTER_INPUT_STREAM_CID;
 
 constexpr char kProgram[] = "kelvo-conv";
 constexpr int32_t kDefaultBlock = 65536;
@@ -359,7 +366,10 @@ int Run(int argc, char** argv) {
                          std::to_string(source->bytesRead()) + ")");
     } else if (status == STATUS_UNEXPECTED || status == STATUS_ILLEGAL_INPUT) {
       // The stream knows where in the input the decoder found the fault.
-      uint64_t offset = kelvo::ConverterInputStreamService::FromCreatedInstance(input.get())->FailureOffset();
+      uint64_t offset = 0;
+      QvPtr<kelvo::ConverterInputStreamFailure> failure;
+      if (QV_SUCCEEDED(input->QueryInterface(kelvo::ConverterInputStreamFailure::IID, failure.StartAssignmentVoid())))
+        failure->GetFailureOffset(&offset);
       converter.StopWith("malformed input at byte offset " + std::to_string(offset));
     } else {
       char text[16];

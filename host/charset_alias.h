@@ -6,6 +6,8 @@
 #include "host/qv_strings.h"
 #include "host/qv_supports.h"
 
+namespace kelvo {
+
 inline constexpr QvID CHARSET_ALIAS_IID = QvMakeID("{CCD4D374-CCDC-11D2-B3B1-00805F8A6670}");
 inline constexpr QvID CHARSET_ALIAS_CID = QvMakeID("{98d41c21-ccf3-11d2-b3b1-00805f8a6670}");
 #define CHARSET_ALIAS_CONTRACTID QV_CONTRACT_PREFIX "/intl/charsetalias;1"
@@ -28,3 +30,5 @@ class CharsetAlias : public qvISupports {
  protected:
   ~CharsetAlias() = default;
 };
+
+}  // namespace kelvo

@@ -16,6 +16,8 @@
 #include "host/qv_supports.h"
 #include "host/unicode_converters.h"
 
+namespace kelvo {
+
 inline constexpr QvID CONVERTER_MANAGER_IID = QvMakeID("{3C1C0161-9BD0-11D3-9D09-0050040007B2}");
 inline constexpr QvID CHARSET_CATALOG_IID = QvMakeID("{8BAFE891-E4CC-11D3-9D0D-0050040007B2}");
 inline constexpr QvID CHARSET_CONVERTER_MANAGER_CID = QvMakeID("{3c1c0163-9bd0-11d3-9d09-0050040007b2}");
@@ -60,3 +62,5 @@ class CharsetCatalog : public qvISupports {
  protected:
   ~CharsetCatalog() = default;
 };
+
+}  // namespace kelvo

@@ -7,6 +7,8 @@
 #include "host/qv_strings.h"
 #include "host/qv_supports.h"
 
+namespace kelvo {
+
 inline constexpr QvID PLATFORM_CHARSET_IID = QvMakeID("{84B0F181-C6C7-11D2-B3B0-00805F8A6670}");
 inline constexpr QvID PLATFORM_CHARSET_CID = QvMakeID("{84b0f182-c6c7-11d2-b3b0-00805f8a6670}");
 #define PLATFORM_CHARSET_CONTRACTID QV_CONTRACT_PREFIX "/intl/platformcharset;1"
@@ -25,3 +27,5 @@ class PlatformCharset : public qvISupports {
  protected:
   ~PlatformCharset() = default;
 };
+
+}  // namespace kelvo

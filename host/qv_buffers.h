@@ -7,7 +7,7 @@
 #include "host/qv_export.h"
 #include "host/qv_input_stream.h"
 #include "host/qv_supports.h"
-#include "host/unicode_converters.h"
+#include "host/qv_unichar.h"
 
 inline constexpr QvID QV_IBYTEBUFFER_IID = QvMakeID("{4f0b7e29-a5c1-4d38-b2e7-6c19f8a3d054}");
 inline constexpr QvID QV_IUNICHARBUFFER_IID = QvMakeID("{c6a3d81f-2e47-4b9c-95f0-7d8e1b64a2c3}");

@@ -7,7 +7,7 @@
 
 #include "host/qv_module.h"
 #include "host/qv_supports.h"
-#include "host/unicode_converters.h"
+#include "host/qv_unichar.h"
 
 inline constexpr QvID QV_ICASECONVERSION_IID = QvMakeID("{5a81c0e7-3b94-4d2f-a6e8-c1f27d50b934}");
 inline constexpr QvID QV_CASECONVERSION_CID = QvMakeID("{d4096b2a-e85f-4317-9c0d-7ba6e31f4c85}");

@@ -4,7 +4,7 @@
 #pragma once
 #include "host/qv_module.h"
 #include "host/qv_supports.h"
-#include "host/unicode_converters.h"
+#include "host/qv_unichar.h"
 
 inline constexpr QvID QV_IOBSERVER_IID = QvMakeID("{db242e01-e4d9-11d2-9dde-000064657374}");
 inline constexpr QvID QV_IOBSERVERSERVICE_IID = QvMakeID("{5d6b3a1e-8f2c-4e57-9a41-0c7e2b9d6f13}");

@@ -10,7 +10,7 @@
 #pragma once
 #include "host/qv_module.h"
 #include "host/qv_supports.h"
-#include "host/unicode_converters.h"
+#include "host/qv_unichar.h"
 
 inline constexpr QvID QV_ISTRINGBUNDLE_IID = QvMakeID("{b83e4c12-7f09-4a65-9d31-e5a2c078f46b}");
 inline constexpr QvID QV_ISTRINGBUNDLESERVICE_IID = QvMakeID("{61d2f7a4-c8e3-4b59-a0f6-3e97b14d2c08}");

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "host/qv_export.h"
-#include "host/unicode_converters.h"
+#include "host/qv_unichar.h"
 
 using qvString = std::u16string;
 using qvCString = std::string;

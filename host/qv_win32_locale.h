@@ -10,7 +10,7 @@
 
 #include "host/qv_module.h"
 #include "host/qv_supports.h"
-#include "host/unicode_converters.h"
+#include "host/qv_unichar.h"
 
 inline constexpr QvID QV_IWIN32LOCALE_IID = QvMakeID("{e7c3a1f2-6b48-4d95-8c0e-3f52a9d7b164}");
 inline constexpr QvID QV_WIN32LOCALE_CID = QvMakeID("{4a9e2c67-d031-4f8b-a5e2-91c6b7f03d28}");

@@ -8,8 +8,9 @@
 #include <cstdint>
 
 #include "host/qv_supports.h"
+#include "host/qv_unichar.h"
 
-using Unichar = char16_t;
+namespace kelvo {
 
 // Error behaviours of an encoder for characters its charset cannot represent.
 inline constexpr int32_t ON_ERROR_SIGNAL = 0;
@@ -65,3 +66,5 @@ class CharRepresentable : public qvISupports {
  protected:
   ~CharRepresentable() = default;
 };
+
+}  // namespace kelvo

@@ -3,7 +3,7 @@
 #include <new>
 #include <string_view>
 
-#include "converters/base/component_constructor.h"
+#include "support/component_constructor.h"
 #include "services/case_folding.h"
 
 namespace kelvo {

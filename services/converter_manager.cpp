@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "converters/base/component_constructor.h"
+#include "support/component_constructor.h"
 #include "host/charset_alias.h"
 #include "host/qv_category_manager.h"
 #include "host/qv_enumerator.h"

@@ -1,35 +1,35 @@
 #include "services/encode_helper.h"
 
-#include <algorithm>
-#include <array>
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "converters/base/component_constructor.h"
-#include "engine/generate_sequence_inline.h"
+#include "engine/mapping_table.h"
+#include "engine/shift_table.h"
+#include "engine/table_encode.h"
 #include "services/helper_reserved.h"
-#include "services/one_byte_encode.h"
-#include "services/plain_counted.h"
-#include "services/table_loops.h"
+#include "services/one_byte_window_cache.h"
+#include "support/component_constructor.h"
+#include "support/plain_counted.h"
 
 namespace kelvo {
 
 namespace {
 
+// The published interface over the engine's loops. Single-byte tables of the
+// library get their shared window map here, where the registry of generated
+// tables is in reach.
 class TableEncodeHelper final : public PlainCounted<EncodeHelper> {
  public:
   Result EncodeWithTable(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength,
-                         const ShiftTable* shiftTable, const MappingTable* mappingTable) override;
+                         const ShiftTable* shiftTable, const MappingTable* mappingTable) override {
+    const OneByteWindowMap* const window =
+        shiftTable->shiftClass == ONE_BYTE ? WindowMapForCall(mappingTable, *srcLength) : nullptr;
+    return kelvo::EncodeWithTable(src, srcLength, dest, destLength, shiftTable, mappingTable, window);
+  }
   Result EncodeWithTables(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength, int32_t count,
-                          const ShiftTable* const* shiftTables,
-                          const MappingTable* const* mappingTables) override;
+                          const ShiftTable* const* shiftTables, const MappingTable* const* mappingTables) override {
+    return kelvo::EncodeWithTables(src, srcLength, dest, destLength, count, shiftTables, mappingTables);
+  }
   Result ReservedA(void* a, void* b) override { return HelperReservedA(a, b); }
   Result ReservedB(void* a) override { return HelperReservedB(a); }
-  Result FillRepresentableFromTables(uint32_t* set, int32_t count,
-                                     const MappingTable* const* mappingTables) override {
+  Result FillRepresentableFromTables(uint32_t* set, int32_t count, const MappingTable* const* mappingTables) override {
     for (int32_t i = 0; i < count; ++i) FillFromMappingTable(mappingTables[i], set);
     return STATUS_OK;
   }
@@ -37,303 +37,9 @@ class TableEncodeHelper final : public PlainCounted<EncodeHelper> {
     FillFromMappingTable(mappingTable, set);
     return STATUS_OK;
   }
-
-  virtual ~TableEncodeHelper() = default;
-
- private:
 };
-
-// ---------------------------------------------------------------------------
-// The planned encode loops. Before a long input, each pair's generation is
-// reduced to its class's direct write, and a MULTI_RANGE table gets an index
-// from the code's high byte to the first cell whose high-byte range holds
-// it: when that cell also holds the low byte it is the first covering cell,
-// and any other code is written by the plain generator. Runs of ASCII that
-// the first table writes as the same bytes are copied 16 at a time. Every
-// other character takes the plain step, so the results are the same.
-// Characters below U+0100 that the pairs write as one byte (Latin text, the
-// ASCII between Korean words) are written from a per-call 256-entry table.
-
-struct PairWriter {
-  const ShiftTable* shiftTable;
-  int16_t shiftClass;
-  uint8_t firstCellOfHigh[256];  // MULTI_RANGE only; kNoCell: no cell
-};
-
-constexpr uint8_t kNoCell = 0xFF;
-constexpr uint16_t kNotOneByte = 0xFFFF;
-
-struct PagePlan {
-  const uint16_t* page;
-  int16_t table;
-};
-
-// A page no table can map.
-constexpr std::array<uint16_t, 256> NothingMaps() {
-  std::array<uint16_t, 256> page{};
-  for (uint16_t& v : page) v = kNoMapping;
-  return page;
-}
-constexpr std::array<uint16_t, 256> kNothingMaps = NothingMaps();
-
-void PrepareWriter(PairWriter& w, const ShiftTable* shiftTable) {
-  w.shiftTable = shiftTable;
-  w.shiftClass = shiftTable->shiftClass;
-  if (w.shiftClass != MULTI_RANGE) return;
-  const int cells = shiftTable->itemCount < kMaxShiftCells ? shiftTable->itemCount : kMaxShiftCells;
-  for (int hi = 0; hi < 256; ++hi) {
-    w.firstCellOfHigh[hi] = kNoCell;
-    for (int i = 0; i < cells; ++i) {
-      const ShiftCell& cell = shiftTable->cells[i];
-      if (hi >= cell.outputLowHigh && hi <= cell.outputHighHigh) {
-        w.firstCellOfHigh[hi] = static_cast<uint8_t>(i);
-        break;
-      }
-    }
-  }
-}
-
-[[gnu::always_inline]] inline int Write(const PairWriter& w, uint16_t code, uint8_t* out, uint32_t room, int32_t* written) {
-  using namespace generate_detail;
-  const uint32_t hi = code >> 8, lo = code & 0xFFu;
-  switch (w.shiftClass) {
-    case ONE_BYTE: return Put1(out, room, written, lo);
-    case TWO_BYTE:
-    case TWO_BYTE_ALT: return Put2(out, room, written, hi, lo);
-    case EUC_TWO_BYTE: return Put2(out, room, written, hi | 0x80u, lo | 0x80u);
-    case MULTI_RANGE: {
-      const uint8_t c = w.firstCellOfHigh[hi];
-      if (c != kNoCell) {
-        const ShiftCell& cell = w.shiftTable->cells[c];
-        if (lo >= cell.outputLowLow && lo <= cell.outputHighLow) return GenerateWithCell(cell, code, out, room, written);
-      }
-      return GenerateSequenceInline(w.shiftTable, code, out, room, written);
-    }
-    default: return GenerateSequenceInline(w.shiftTable, code, out, room, written);
-  }
-}
-
-// Whether the pair writes every character U+0000-U+007F as the one byte of
-// the same value: then a block of ASCII is written by copying it.
-bool WritesAsciiAsItself(const ShiftTable* shiftTable, const MappingTable* mappingTable) {
-  for (uint16_t c = 0; c < 0x80; ++c) {
-    uint16_t code;
-    if (!LookupCode(mappingTable, c, &code) || code != c) return false;
-    uint8_t bytes[4];
-    int32_t written = 0;
-    if (!GenerateSequenceInline(shiftTable, code, bytes, sizeof bytes, &written) || written != 1 || bytes[0] != c)
-      return false;
-  }
-  return true;
-}
-
-// Copies blocks of 16 units below 0x80 as bytes. Returns the units done.
-inline int32_t AsciiBlocks(const Unichar* src, int32_t available, uint8_t* out, uint32_t room) {
-  int32_t done = 0;
-#if defined(__SSE2__)
-  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-  while (available - done >= 16 && room - static_cast<uint32_t>(done) >= 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + done));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + done + 8));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), high), _mm_setzero_si128())) != 0xFFFF)
-      break;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), _mm_packus_epi16(a, b));
-    done += 16;
-  }
-#else
-  while (available - done >= 16 && room - static_cast<uint32_t>(done) >= 16) {
-    bool ascii = true;
-    for (int k = 0; k < 16; ++k) ascii &= src[done + k] < 0x80;
-    if (!ascii) break;
-    for (int k = 0; k < 16; ++k) out[done + k] = static_cast<uint8_t>(src[done + k]);
-    done += 16;
-  }
-#endif
-  return done;
-}
-
-constexpr int32_t kMaxPlannedPairs = 8;
-
-// kPaged: the per-page plan, worth its making when there are several tables
-// to search; one table is looked up directly.
-template <bool kPaged>
-Result PlannedEncode(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength, int32_t count,
-                     const ShiftTable* const* shiftTables, const MappingTable* const* mappingTables) {
-  PairWriter writers[kMaxPlannedPairs];
-  for (int32_t t = 0; t < count; ++t) PrepareWriter(writers[t], shiftTables[t]);
-  const bool ascii = WritesAsciiAsItself(shiftTables[0], mappingTables[0]);
-  // For each 256-character page, the first table that can map a character
-  // on it (a table whose page is its empty page maps none of them), and that
-  // table's page: one read finds the code of a character in the table that
-  // decides.
-  PagePlan pages[kPaged ? 256 : 1];
-  if constexpr (kPaged) {
-    bool emptyPageEmpty[kMaxPlannedPairs];
-    for (int32_t t = 0; t < count; ++t) {
-      emptyPageEmpty[t] = true;
-      for (int k = 0; k < 256; ++k) emptyPageEmpty[t] &= mappingTables[t]->pages[k] == kNoMapping;
-    }
-    for (int hi = 0; hi < 256; ++hi) {
-      int32_t t = 0;
-      while (t < count && emptyPageEmpty[t] && mappingTables[t]->pageIndex[hi] == 0) ++t;
-      if (t == count) {
-        pages[hi] = {kNothingMaps.data(), static_cast<int16_t>(0)};
-      } else {
-        const MappingTable* m = mappingTables[t];
-        pages[hi] = {m->pages + (static_cast<uint32_t>(m->pageIndex[hi]) << 8), static_cast<int16_t>(t)};
-      }
-    }
-  }
-  // The byte of each character below U+0100 that the pairs write as one
-  // byte in any room of at least one byte; kNotOneByte: any other case.
-  uint16_t oneByte[256];
-  for (int c = 0; c < 256; ++c) {
-    oneByte[c] = kNotOneByte;
-    uint16_t code = 0;
-    int32_t table = 0;
-    while (table < count && !LookupCode(mappingTables[table], static_cast<uint16_t>(c), &code)) ++table;
-    if (table == count) continue;
-    uint8_t bytes[4];
-    int32_t written = 0;
-    if (!GenerateSequenceInline(shiftTables[table], code, bytes, 1, &written) || written != 1) continue;
-    // Room only ever lets a write fail, never changes its bytes.
-    oneByte[c] = bytes[0];
-  }
-  uint8_t* const out = reinterpret_cast<uint8_t*>(dest);
-  const int32_t n = *srcLength > 0 ? *srcLength : 0;
-  uint32_t remaining = *destLength > 0 ? static_cast<uint32_t>(*destLength) : 0;
-  uint8_t* o = out;
-  Result result = STATUS_OK;
-  int32_t i = 0;
-  while (i < n) {
-    const Unichar c = src[i++];
-    if (c < 0x100 && oneByte[c] != kNotOneByte && remaining > 0) {
-      *o++ = static_cast<uint8_t>(oneByte[c]);
-      --remaining;
-      // A block of ASCII after an ASCII character is copied whole.
-      if (ascii && c < 0x80 && i + 16 <= n && src[i + 15] < 0x80) {
-        const int32_t done = AsciiBlocks(src + i, n - i, o, remaining);
-        i += done;
-        o += done;
-        remaining -= static_cast<uint32_t>(done);
-      }
-      continue;
-    }
-    uint16_t code = kNoMapping;
-    int32_t table = 0;
-    if constexpr (kPaged) {
-      const PagePlan& plan = pages[c >> 8];
-      code = plan.page[c & 0xFF];
-      table = plan.table;
-    }
-    if (code == kNoMapping) {
-      // Not mapped by the first table that can map the page: the plain search.
-      table = 0;
-      while (table < count && !LookupCode(mappingTables[table], c, &code)) ++table;
-      if (table >= count) {
-        result = STATUS_ENC_NO_MAPPING;
-        break;
-      }
-    }
-    int32_t written;
-    if (!Write(writers[table], code, o, remaining, &written)) {
-      --i;
-      result = STATUS_ENC_MORE_OUTPUT;
-      break;
-    }
-    o += written;
-    remaining -= static_cast<uint32_t>(written);
-  }
-  *srcLength = i;
-  *destLength = static_cast<int32_t>(o - out);
-  return result;
-}
-
-inline bool WorthPlanning(const int32_t* srcLength, const int32_t* destLength) {
-  return *srcLength >= kPlannedEncodeMinimum && *destLength >= kPlannedEncodeMinimum;
-}
-
-Result TableEncodeHelper::EncodeWithTable(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength,
-                                          const ShiftTable* shiftTable, const MappingTable* mappingTable) {
-  if (shiftTable->shiftClass == ONE_BYTE)
-    return EncodeOneByte(src, srcLength, reinterpret_cast<uint8_t*>(dest), destLength, mappingTable);
-  if (!WorthPlanning(srcLength, destLength))
-    return EncodeWithTablePlain(src, srcLength, dest, destLength, shiftTable, mappingTable);
-  return PlannedEncode<false>(src, srcLength, dest, destLength, 1, &shiftTable, &mappingTable);
-}
-
-Result TableEncodeHelper::EncodeWithTables(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength,
-                                           int32_t count, const ShiftTable* const* shiftTables,
-                                           const MappingTable* const* mappingTables) {
-  if (count <= 0 || count > kMaxPlannedPairs || !WorthPlanning(srcLength, destLength))
-    return EncodeWithTablesPlain(src, srcLength, dest, destLength, count, shiftTables, mappingTables);
-  return PlannedEncode<true>(src, srcLength, dest, destLength, count, shiftTables, mappingTables);
-}
 
 }  // namespace
-
-Result EncodeWithTablePlain(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength,
-                            const ShiftTable* shiftTable, const MappingTable* mappingTable) {
-  uint8_t* const out = reinterpret_cast<uint8_t*>(dest);
-  const int32_t n = *srcLength > 0 ? *srcLength : 0;
-  uint32_t remaining = *destLength > 0 ? static_cast<uint32_t>(*destLength) : 0;
-  uint8_t* o = out;
-  Result result = STATUS_OK;
-  int32_t i = 0;
-  while (i < n) {
-    const Unichar c = src[i++];
-    uint16_t code;
-    if (!LookupCode(mappingTable, c, &code)) {
-      result = STATUS_ENC_NO_MAPPING;
-      break;
-    }
-    int32_t written;
-    if (!GenerateSequenceInline(shiftTable, code, o, remaining, &written)) {
-      --i;  // not written, so not consumed
-      result = STATUS_ENC_MORE_OUTPUT;
-      break;
-    }
-    o += written;
-    remaining -= static_cast<uint32_t>(written);
-  }
-  *srcLength = i;
-  *destLength = static_cast<int32_t>(o - out);
-  return result;
-}
-
-Result EncodeWithTablesPlain(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength, int32_t count,
-                             const ShiftTable* const* shiftTables, const MappingTable* const* mappingTables) {
-  uint8_t* const out = reinterpret_cast<uint8_t*>(dest);
-  const int32_t n = *srcLength > 0 ? *srcLength : 0;
-  uint32_t remaining = *destLength > 0 ? static_cast<uint32_t>(*destLength) : 0;
-  uint8_t* o = out;
-  Result result = STATUS_OK;
-  int32_t i = 0;
-  while (i < n) {
-    const Unichar c = src[i++];
-    uint16_t code = 0;
-    int32_t table = 0;
-    while (table < count && !LookupCode(mappingTables[table], c, &code)) ++table;
-    if (table >= count) {
-      result = STATUS_ENC_NO_MAPPING;
-      break;
-    }
-    // The first table that maps the character decides; if its bytes do not
-    // fit, a later table is not tried (it would give different bytes).
-    int32_t written;
-    if (!GenerateSequenceInline(shiftTables[table], code, o, remaining, &written)) {
-      --i;
-      result = STATUS_ENC_MORE_OUTPUT;
-      break;
-    }
-    o += written;
-    remaining -= static_cast<uint32_t>(written);
-  }
-  *srcLength = i;
-  *destLength = static_cast<int32_t>(o - out);
-  return result;
-}
-
 
 Result CreateTableEncodeHelper(qvISupports* outer, const QvID& iid, void** result) {
   return CreateComponent<TableEncodeHelper>(outer, iid, result);

@@ -1,16 +1,9 @@
-// The module entry point. A host that links kelvo in calls it directly and
-// registers the module with its component manager; a host that loads
-// libkelvo.so finds it by name (QV_GET_MODULE_SYMBOL).
+// The module record the framework builds the module from; QVGetModule
+// (host/kelvo_module.h) hands it out.
 #pragma once
+#include "host/kelvo_module.h"
 #include "host/qv_module.h"
 
 namespace kelvo {
-// The module record the framework builds the module from.
 extern const qvModuleInfo kKelvoModule;
 }  // namespace kelvo
-
-extern "C" {
-// The arguments other than `result` are ignored: the module is the same for
-// every host and location.
-Result QVGetModule(qvIComponentManager* compMgr, const char* location, qvIModule** result);
-}

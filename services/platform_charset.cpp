@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "converters/base/component_constructor.h"
+#include "support/component_constructor.h"
 #include "host/qv_code_page.h"
 #include "host/qv_memory.h"
 #include "host/qv_win32_locale.h"

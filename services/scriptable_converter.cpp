@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "converters/base/component_constructor.h"
+#include "support/component_constructor.h"
 #include "host/charset_converter_manager.h"
 #include "host/qv_atom.h"
 #include "host/qv_memory.h"

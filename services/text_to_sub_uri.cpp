@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "converters/base/component_constructor.h"
+#include "support/component_constructor.h"
 #include "host/charset_converter_manager.h"
 #include "host/qv_atom.h"
 #include "host/qv_escape.h"

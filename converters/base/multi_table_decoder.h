@@ -8,7 +8,7 @@
 #include "engine/mapping_table.h"
 #include "engine/shift_table.h"
 #include "host/qv_ptr.h"
-#include "services/decode_helper.h"
+#include "host/decode_helper.h"
 
 namespace kelvo {
 

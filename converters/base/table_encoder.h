@@ -9,7 +9,7 @@
 #include "engine/mapping_table.h"
 #include "engine/shift_table.h"
 #include "host/qv_ptr.h"
-#include "services/encode_helper.h"
+#include "host/encode_helper.h"
 
 namespace kelvo {
 

@@ -1,6 +1,6 @@
 #include "converters/catalogue/constructor_routines.h"
 
-#include "converters/base/component_constructor.h"
+#include "support/component_constructor.h"
 #include "converters/base/multi_table_decoder.h"
 #include "converters/base/multi_table_encoder.h"
 #include "converters/base/no_ascii_table_encoder.h"

@@ -16,7 +16,7 @@
 #include "engine/mapping_table.h"
 #include "engine/shift_table.h"
 #include "host/qv_supports.h"
-#include "services/decode_helper.h"
+#include "host/decode_helper.h"
 
 namespace kelvo {
 

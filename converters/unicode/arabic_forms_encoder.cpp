@@ -1,6 +1,6 @@
 #include "converters/unicode/arabic_forms_encoder.h"
 
-#include "converters/base/component_constructor.h"
+#include "support/component_constructor.h"
 #include "converters/unicode/length_bound.h"
 
 namespace kelvo {

@@ -1,6 +1,6 @@
 #include "converters/unicode/escaped_unicode_decoder.h"
 
-#include "converters/base/component_constructor.h"
+#include "support/component_constructor.h"
 #include "converters/unicode/length_bound.h"
 
 namespace kelvo {

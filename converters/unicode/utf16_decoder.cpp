@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "converters/base/component_constructor.h"
+#include "support/component_constructor.h"
 #include "converters/unicode/byte_order.h"
 
 namespace kelvo {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "converters/base/component_constructor.h"
+#include "support/component_constructor.h"
 #include "converters/unicode/length_bound.h"
 #include "converters/unicode/byte_order.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "converters/base/component_constructor.h"
+#include "support/component_constructor.h"
 
 namespace kelvo {
 namespace {

@@ -1,6 +1,6 @@
 #include "converters/unicode/utf7_decoder.h"
 
-#include "converters/base/component_constructor.h"
+#include "support/component_constructor.h"
 
 namespace kelvo {
 

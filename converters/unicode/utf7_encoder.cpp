@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "converters/base/component_constructor.h"
+#include "support/component_constructor.h"
 
 namespace kelvo {
 namespace {

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "converters/base/component_constructor.h"
+#include "support/component_constructor.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "converters/base/component_constructor.h"
+#include "support/component_constructor.h"
 #include "converters/unicode/length_bound.h"
 
 #if defined(__SSE2__)

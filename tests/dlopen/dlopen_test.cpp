@@ -24,6 +24,8 @@
 // the module (the module's calls resolve to these), so that a constructor
 // that fails can be seen to free what it built.
 namespace {
+
+using namespace kelvo;
 std::atomic<long> liveAllocations{0};
 }  // namespace
 

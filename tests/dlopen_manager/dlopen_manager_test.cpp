@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace kelvo;
+
 class LoadedKelvo : public testing::Test {
  protected:
   static void SetUpTestSuite() {

@@ -24,6 +24,8 @@
 
 namespace {
 
+using namespace kelvo;
+
 constexpr int kThreads = 8;
 
 // Runs `body(thread index)` on kThreads threads that all start together.

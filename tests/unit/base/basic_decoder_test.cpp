@@ -5,7 +5,7 @@
 #include <new>
 
 #include "converters/base/basic_decoder.h"
-#include "converters/base/component_constructor.h"
+#include "support/component_constructor.h"
 #include "host/qv_ptr.h"
 
 namespace kelvo {

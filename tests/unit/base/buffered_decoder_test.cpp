@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "converters/base/buffered_decoder.h"
-#include "converters/base/component_constructor.h"
+#include "support/component_constructor.h"
 #include "host/qv_ptr.h"
 
 namespace kelvo {

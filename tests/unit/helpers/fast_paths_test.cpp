@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "services/table_loops.h"
+#include "engine/table_decode.h"
+#include "engine/table_encode.h"
 #include "tests/unit/engine/mapping_fixture.h"
 #include "tests/unit/engine/shift_fixture.h"
 #include "tests/unit/helpers/helper_fixture.h"

@@ -14,7 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "services/one_byte_encode.h"
+#include "engine/one_byte_encode.h"
+#include "services/one_byte_window_cache.h"
 #include "tables/all_mapping_tables.h"
 #include "tables/mapping_tables.h"
 #include "tables/shift_tables.h"

@@ -10,6 +10,7 @@
 #include "services/registration.h"
 
 namespace kelvo_module_test {
+using namespace kelvo;
 namespace {
 
 constexpr Result kRefused = STATUS_ACCESS_DENIED;

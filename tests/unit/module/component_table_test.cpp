@@ -15,6 +15,7 @@
 #include "unit/module/expected_components.h"
 
 namespace kelvo_module_test {
+using namespace kelvo;
 namespace {
 
 using kelvo::ComponentDecl;

@@ -10,6 +10,7 @@
 #include "services/component_list.h"
 
 namespace kelvo_module_test {
+using namespace kelvo;
 namespace {
 
 using kelvo::ComponentDecl;

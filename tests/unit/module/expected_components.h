@@ -6,6 +6,7 @@
 #include <string_view>
 
 namespace kelvo_module_test {
+using namespace kelvo;
 
 struct ServiceRecord {
   std::string_view description, path, cid;

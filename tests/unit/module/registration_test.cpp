@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/unicode_converters.h"
 #include "host/qv_category_manager.h"
 #include "host/qv_enumerator.h"
 #include "host/qv_memory.h"
@@ -16,6 +17,7 @@
 #include "unit/module/registered_module.h"
 
 namespace kelvo_module_test {
+using namespace kelvo;
 namespace {
 
 QvPtr<qvICategoryManager> Categories() {
@@ -70,7 +72,7 @@ TEST(CharsetCategories, AdobeEuroIsCreatableButNotListed) {
   for (const kelvo::ComponentDecl& d : kelvo::kDeclaredComponents) {
     if (!d.charset || std::string(d.charset) != "x-adobe-euro" || !d.built()) continue;
     Result r;
-    QvPtr<UnicodeEncoder> encoder = QvCreateInstance<UnicodeEncoder>(d.contractID, &r);
+    QvPtr<kelvo::UnicodeEncoder> encoder = QvCreateInstance<kelvo::UnicodeEncoder>(d.contractID, &r);
     EXPECT_EQ(r, STATUS_OK);
     EXPECT_TRUE(encoder);
   }

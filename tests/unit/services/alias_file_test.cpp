@@ -16,6 +16,7 @@
 #endif
 
 namespace kelvo_services_test {
+using namespace kelvo;
 namespace {
 
 // key -> value of a generated file (no escapes but "\:" and "\=" occur).

@@ -9,6 +9,7 @@
 #include "unit/services/services_fixture.h"
 
 namespace kelvo_services_test {
+using namespace kelvo;
 namespace {
 
 using kelvo::CharsetAliasService;

@@ -68,7 +68,11 @@ StreamRun ReadAll(const std::string& bytes, const char16_t* charset, bool replac
     for (size_t i = offset + plan.count; i < dest.size(); ++i) EXPECT_EQ(dest[i], kGuard) << "written past the count";
     if (n == 0) {
       run.end = r;
-      run.failureOffset = ConverterInputStreamService::FromCreatedInstance(stream.get())->FailureOffset();
+      QvPtr<ConverterInputStreamFailure> failure;
+      EXPECT_EQ(stream->QueryInterface(ConverterInputStreamFailure::IID, failure.StartAssignmentVoid()), STATUS_OK);
+      if (failure) {
+        EXPECT_EQ(failure->GetFailureOffset(&run.failureOffset), STATUS_OK);
+      }
       return run;
     }
     EXPECT_EQ(r, STATUS_OK);

@@ -14,6 +14,7 @@
 #include "unit/services/services_fixture.h"
 
 namespace kelvo_services_test {
+using namespace kelvo;
 namespace {
 
 constexpr QvID kNoSuchInterface = QvMakeID("{5e0f5e0f-0000-4000-8000-00000000dead}");

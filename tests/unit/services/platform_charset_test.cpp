@@ -15,6 +15,7 @@
 #include "unit/services/services_fixture.h"
 
 namespace kelvo_services_test {
+using namespace kelvo;
 namespace {
 
 // The system code page for the length of a scope.

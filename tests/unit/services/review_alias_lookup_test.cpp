@@ -15,6 +15,7 @@
 #include "services/charset_alias.h"
 
 namespace kelvo_services_test {
+using namespace kelvo;
 namespace {
 
 // The file's key/value pairs as written, with the "\:" and "\=" escapes

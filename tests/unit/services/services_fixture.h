@@ -11,6 +11,7 @@
 #include "host/qv_resource.h"
 
 namespace kelvo_services_test {
+using namespace kelvo;
 
 inline constexpr char kFixtureData[] = KELVO_SOURCE_DIR "/tests/unit/services/data";
 

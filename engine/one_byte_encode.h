@@ -34,17 +34,6 @@ struct OneByteWindowMap {
 
 void BuildOneByteWindowMap(const MappingTable* table, OneByteWindowMap* map);
 
-// The map of a generated table (one of the registry of all tables), made on
-// first use and shared by every encoder of that table; null for any other
-// table.
-const OneByteWindowMap* SharedOneByteWindowMap(const MappingTable* table);
-
-// The fast loop, with the shared window map of the table if it has one.
-// STATUS_ENC_NO_MAPPING counts the unmapped character as consumed;
-// STATUS_ENC_MORE_OUTPUT leaves the character that did not fit unconsumed.
-Result EncodeOneByte(const Unichar* src, int32_t* srcLength, uint8_t* dest, int32_t* destLength,
-                     const MappingTable* mappingTable);
-
 // The fast loop with a given window map (null: none). Blocks of 8 units with
 // room for them are written at once: ASCII the table writes unchanged is
 // copied, a block below the window goes through `window`, any other through
