@@ -19,6 +19,7 @@
 struct UConverter;  // ICU's, kept out of this header
 
 namespace kelvo_bench {
+using namespace kelvo;
 
 // The corpora in bench/corpus, by file stem: "english", "russian", "cjk",
 // "emoji". Loaded once; a missing file aborts the run.

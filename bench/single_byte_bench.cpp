@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace kelvo;
+
 using kelvo_bench::CharsetBench;
 using kelvo_bench::RegisterCharsetBenchmarks;
 

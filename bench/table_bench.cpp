@@ -33,6 +33,8 @@
 
 namespace {
 
+using namespace kelvo;
+
 using kelvo_bench::DecodeRoom;
 using kelvo_bench::EncodeRoom;
 using kelvo_bench::kFailed;

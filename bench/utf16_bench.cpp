@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace kelvo;
+
 const bool registered = [] {
   for (const char* charset : {"UTF-16LE", "UTF-16BE"})
     kelvo_bench::RegisterCharsetBenchmarks(

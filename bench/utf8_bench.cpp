@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace kelvo;
+
 const bool registered = kelvo_bench::RegisterCharsetBenchmarks(
     {.label = "UTF-8", .kelvoName = "UTF-8", .icuName = "UTF-8", .iconvName = "UTF-8"});
 

@@ -27,6 +27,7 @@
 #include "tests/unit/conformance/engine.h"
 #include "tests/unit/conformance/registered.h"
 
+using namespace kelvo;
 using namespace kelvo::conformance;
 
 namespace {
