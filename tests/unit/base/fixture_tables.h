@@ -6,7 +6,7 @@
 
 #include "engine/mapping_table.h"
 #include "engine/shift_table.h"
-#include "services/decode_helper.h"
+#include "services/table_decode_helper.h"
 
 namespace kelvo::basetest {
 

@@ -4,8 +4,8 @@
 
 #include "host/qv_module.h"
 #include "host/qv_ptr.h"
-#include "services/decode_helper.h"
-#include "services/encode_helper.h"
+#include "services/table_decode_helper.h"
+#include "services/table_encode_helper.h"
 
 namespace kelvo::test {
 namespace {

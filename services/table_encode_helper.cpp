@@ -1,4 +1,4 @@
-#include "services/encode_helper.h"
+#include "services/table_encode_helper.h"
 
 #include "engine/mapping_table.h"
 #include "engine/shift_table.h"

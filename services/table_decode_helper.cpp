@@ -1,4 +1,4 @@
-#include "services/decode_helper.h"
+#include "services/table_decode_helper.h"
 
 #include "engine/table_decode.h"
 #include "services/helper_reserved.h"
