@@ -4,7 +4,11 @@ A recipe: file (list name), charset (or table), source (a function giving
 {byte: unicode}), origin (header text), peer (the converter the differential
 test compares with: "iconv NAME", "icu NAME", or "list (why)"), ops (changes
 applied in order, each with its reason), peer_deviations ({byte: reason} for
-bytes where the peer decodes otherwise for a reason other than an adjustment).
+bytes where the peer decodes otherwise for a reason other than an adjustment),
+and the converters the list's tables are bound to (tools/gen_catalogue.py):
+decoder / encoder (the routine, when not the default one-byte decoder and
+one-byte table encoder) and binds (another charset's converter built on this
+list's table); tables/source/README.md describes the forms.
 """
 
 import table_sources as src
@@ -350,6 +354,8 @@ RECIPES = [
     {
         "file": "ascii_identity",
         "table": "ascii-identity",
+        # us-ascii writes only U+0000-U+007F.
+        "binds": ["us-ascii encoder table"],
         "source": authored({b: b for b in range(0x80)}),
         "origin": ["authored: the identity map of U+0000-U+007F, one item"],
         "peer": "list (no peer needed: identity)",
@@ -357,6 +363,8 @@ RECIPES = [
     {
         "file": "iso_8859_1",
         "charset": "ISO-8859-1",
+        # us-ascii decodes exactly as ISO-8859-1.
+        "binds": ["us-ascii decoder one-byte"],
         "source": icu("windows-1252"),
         "origin": origin_icu("windows-1252") + [
             "the bytes 0x80-0x9F decode as in windows-1252, the five holes to the C1 controls"],
@@ -377,6 +385,7 @@ RECIPES = [
     },
     {
         "file": "x_mac_roman",
+        "decoder": "table",
         "charset": "x-mac-roman",
         "source": perl("MacRoman"),
         "origin": origin_perl("MacRoman"),
@@ -487,6 +496,7 @@ RECIPES = [
     ]),
     {
         "file": "x_mac_ce",
+        "decoder": "table",
         "charset": "x-mac-ce",
         "source": perl("MacCentralEurRoman"),
         "origin": origin_perl("MacCentralEurRoman"),
@@ -495,6 +505,7 @@ RECIPES = [
     },
     {
         "file": "x_mac_turkish",
+        "decoder": "table",
         "charset": "x-mac-turkish",
         "source": perl("MacTurkish"),
         "origin": origin_perl("MacTurkish"),
@@ -504,6 +515,7 @@ RECIPES = [
     },
     {
         "file": "x_mac_greek",
+        "decoder": "table",
         "charset": "x-mac-greek",
         "source": perl("MacGreek"),
         "origin": origin_perl("MacGreek"),
@@ -653,6 +665,11 @@ RECIPES = [
     {
         "file": "t_61_8bit",
         "charset": "T.61-8bit",
+        # A diacritic byte and the letter after it are one character; the
+        # encoder's shift table also places a diacritic with a space (the
+        # spacing marks), so it writes up to two bytes per character.
+        "decoder": "table T.61-8bit-decoding",
+        "encoder": "table T.61-8bit-encoding 2",
         "bytes": "mixed",
         "source": glibc("T.61-8BIT"),
         "origin": origin_glibc("T.61-8BIT") + [
