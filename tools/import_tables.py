@@ -148,6 +148,11 @@ def build_list(recipe):
         header.append(("tables", recipe["tables"]))
     if "indexed" in recipe:
         header.append(("indexed", recipe["indexed"]))
+    for key in ("decoder", "encoder"):
+        if key in recipe:
+            header.append((key, recipe[key]))
+    for binding in recipe.get("binds", ()):
+        header.append(("binds", binding))
     for line in recipe["origin"]:
         header.append(("origin", line))
     header.append(("peer", recipe["peer"]))

@@ -16,6 +16,9 @@ HEADER_KEYS = (
     "tables",      # which tables to generate: "decoding encoding" (default), "encoding", "decoding"
     "indexed",     # decoding item structure: the only spans format-1 ranges may cover
     "directory",   # folder under tables/ for the generated file (default single_byte)
+    "decoder",     # the routine the charset's decoder is bound with (default one-byte)
+    "encoder",     # the routine the charset's encoder is bound with (default table)
+    "binds",       # another charset's converter built on this list's table
     "origin",      # where the cells come from (package, file or codec, extraction)
     "peer",        # the independent converter the differential test compares with
     "adjusted",    # a cell changed from the origin, with the reason

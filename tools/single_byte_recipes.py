@@ -4,15 +4,28 @@ A recipe: file (list name), charset (or table), source (a function giving
 {byte: unicode}), origin (header text), peer (the converter the differential
 test compares with: "iconv NAME", "icu NAME", or "list (why)"), ops (changes
 applied in order, each with its reason), peer_deviations ({byte: reason} for
-bytes where the peer decodes otherwise for a reason other than an adjustment).
+bytes where the peer decodes otherwise for a reason other than an adjustment),
+and the converters the list's tables are bound to (tools/gen_catalogue.py):
+decoder / encoder (the routine, when not the default one-byte decoder and
+one-byte table encoder) and binds (another charset's converter built on this
+list's table); tables/source/README.md describes the forms.
 """
 
 import table_sources as src
 
 C1 = (0x7F, 0x9F)
-WHY_C1 = "DEL and the C1 range are left undecodable by kelvo's charset definition"
-WHY_DEL = "DEL is left undecodable by kelvo's charset definition"
-WHY_OHM = "the Apple table maps the sign to OHM SIGN U+2126, as kelvo's charset definition requires"
+WHY_C1 = ("DEL and the C1 controls are not text: such bytes in a document under this label are "
+          "almost always windows-125x characters sent under the wrong name, and kelvo decodes them "
+          "to U+FFFD so the loss shows, where the origin and the peer pass them through as invisible "
+          "controls")
+WHY_DEL = ("DEL is not text: kelvo decodes it to U+FFFD so a stray byte shows, where the origin "
+           "and the peer pass it through as an invisible control")
+WHY_OHM = ("OHM SIGN, the reading of Apple's tables before 1998 (the current table, Perl and ICU "
+           "give GREEK CAPITAL LETTER OMEGA); Mac text of that time was written from U+2126, and "
+           "kelvo keeps that reading so such text round-trips")
+# A peer that decodes DEL: the Mac decoders read it as U+FFFD, as every charset here does
+# where the origin has no DEL.
+WHY_MAC_DEL = "ICU decodes DEL; kelvo reads it as U+FFFD, since DEL is not text"
 
 
 def glibc(name):
@@ -136,10 +149,13 @@ IBM862_DECODING = [
 
 # IBM864: the cells kelvo's decoder reads otherwise than the unicode.org table.
 IBM864_DECODING = [
-    (0x9B, 0x009B, "kelvo's charset definition gives the C1 control of the same value"),
+    (0x9B, 0x009B, "the C1 control of the same value, so the byte passes through and back "
+                   "unchanged (ICU has no character for it either)"),
     (0x9C, 0x009C, "as 0x9B"),
-    (0x9F, 0x200A, "kelvo's charset definition gives HAIR SPACE"),
-    (0xA6, 0xF8BE, "kelvo's charset definition gives a private-use character"),
+    (0x9F, 0x200A, "HAIR SPACE, the narrow space of IBM's chart for the byte (ICU reads "
+                   "ZERO WIDTH SPACE)"),
+    (0xA6, 0xF8BE, "a glyph of IBM's chart that Unicode does not encode: a private-use "
+                   "character keeps the byte through a round trip"),
     (0xA7, 0xF8BF, "as 0xA6"),
     (0xFF, 0xF8C0, "as 0xA6"),
     (0xC6, 0xFE8A, "YEH WITH HAMZA ABOVE FINAL FORM, not the initial form"),
@@ -338,6 +354,8 @@ RECIPES = [
     {
         "file": "ascii_identity",
         "table": "ascii-identity",
+        # us-ascii writes only U+0000-U+007F.
+        "binds": ["us-ascii encoder table"],
         "source": authored({b: b for b in range(0x80)}),
         "origin": ["authored: the identity map of U+0000-U+007F, one item"],
         "peer": "list (no peer needed: identity)",
@@ -345,6 +363,8 @@ RECIPES = [
     {
         "file": "iso_8859_1",
         "charset": "ISO-8859-1",
+        # us-ascii decodes exactly as ISO-8859-1.
+        "binds": ["us-ascii decoder one-byte"],
         "source": icu("windows-1252"),
         "origin": origin_icu("windows-1252") + [
             "the bytes 0x80-0x9F decode as in windows-1252, the five holes to the C1 controls"],
@@ -360,17 +380,18 @@ RECIPES = [
         "source": icu("windows-1252"),
         "origin": origin_icu("windows-1252") + [
             "ICU maps the five undefined bytes 0x81, 0x8D, 0x8F, 0x90, 0x9D to the C1 controls "
-            "of the same value, which kelvo's charset definition requires in both directions"],
+            "of the same value in both directions; kelvo keeps those cells, so every byte round-trips"],
         "peer": "icu windows-1252",
     },
     {
         "file": "x_mac_roman",
+        "decoder": "table",
         "charset": "x-mac-roman",
         "source": perl("MacRoman"),
         "origin": origin_perl("MacRoman"),
         "peer": "icu macos-0_2-10.2",
         "ops": [("set", 0xBD, 0x2126, WHY_OHM)],
-        "peer_deviations": {0x7F: "ICU decodes DEL; kelvo's charset definition leaves it undecodable"},
+        "peer_deviations": {0x7F: WHY_MAC_DEL},
     },
     iso8859(2), iso8859(3), iso8859(4), iso8859(5), iso8859(6), iso8859(9), iso8859(13),
     iso8859(14), iso8859(15), iso8859(16, keep_c1=True),
@@ -382,8 +403,8 @@ RECIPES = [
     ]),
     iso8859_python(8, [
         ("set", 0xAF, 0x203E, "OVERLINE, the older reading of the byte"),
-        ("undefine", 0xFD, 0xFE, "the direction marks are left undecodable by kelvo's charset "
-         "definition"),
+        ("undefine", 0xFD, 0xFE, "the direction marks were added by the 1999 edition; kelvo "
+         "keeps the older edition, as for 0xAF"),
     ]),
     iso8859_python(10, [
         ("set", 0xBD, 0x2014, "kelvo's table keeps EM DASH for the byte"),
@@ -455,8 +476,10 @@ RECIPES = [
             "holds logical text, so each presentation-form cell decodes to the first letter of "
             "its compatibility composition (Python 3.11 unicodedata NFKC), the lam-alef "
             "ligatures to LAM; no installed converter has this form",
-            "0x07 <-> U+0017, 0x25 <-> U+0025 and 0x80 <-> U+00F8 are required by kelvo's "
-            "charset definition"],
+            "0x07 <-> U+0017, 0x25 <-> U+0025 and 0x80 <-> U+00F8 are the readings of the implicit "
+            "table as kelvo has always had it (0x25 is the ASCII PERCENT SIGN of logical text; "
+            "no installed converter can confirm 0x07 and 0x80), kept so text written with it "
+            "reads back"],
         "peer": "list (no installed converter has the implicit form; the test compares with "
                 "this list)",
         "ops": [
@@ -466,30 +489,33 @@ RECIPES = [
         ],
     },
     ibm(857, [
-        ("author", 0xD5, 0xF8BB, "undefined in every published form; kelvo's charset "
-         "definition gives the private-use character"),
+        ("author", 0xD5, 0xF8BB, "undefined in every published form; a private-use character "
+         "keeps the byte through a round trip instead of losing it"),
         ("author", 0xE7, 0xF8BC, "as 0xD5"),
         ("author", 0xF2, 0xF8BD, "as 0xD5"),
     ]),
     {
         "file": "x_mac_ce",
+        "decoder": "table",
         "charset": "x-mac-ce",
         "source": perl("MacCentralEurRoman"),
         "origin": origin_perl("MacCentralEurRoman"),
         "peer": "icu macos-29-10.2",
-        "peer_deviations": {0x7F: "ICU decodes DEL; kelvo's charset definition leaves it undecodable"},
+        "peer_deviations": {0x7F: WHY_MAC_DEL},
     },
     {
         "file": "x_mac_turkish",
+        "decoder": "table",
         "charset": "x-mac-turkish",
         "source": perl("MacTurkish"),
         "origin": origin_perl("MacTurkish"),
         "peer": "icu macos-35-10.2",
         "ops": [("set", 0xBD, 0x2126, WHY_OHM)],
-        "peer_deviations": {0x7F: "ICU decodes DEL; kelvo's charset definition leaves it undecodable"},
+        "peer_deviations": {0x7F: WHY_MAC_DEL},
     },
     {
         "file": "x_mac_greek",
+        "decoder": "table",
         "charset": "x-mac-greek",
         "source": perl("MacGreek"),
         "origin": origin_perl("MacGreek"),
@@ -499,7 +525,7 @@ RECIPES = [
             ("set", 0xAF, 0x0387, "GREEK ANO TELEIA, the older table's reading"),
             ("set", 0xFF, 0xF8A0, "the older table's private-use character"),
         ],
-        "peer_deviations": {0x7F: "ICU decodes DEL; kelvo's charset definition leaves it undecodable"},
+        "peer_deviations": {0x7F: WHY_MAC_DEL},
     },
     {
         "file": "x_mac_croatian",
@@ -573,7 +599,7 @@ RECIPES = [
         "charset": "GEOSTD8",
         "source": geostd8,
         "origin": [
-            "authored from the GEOSTD8 standard as kelvo's charset definition gives it whole; "
+            "authored from the GEOSTD8 standard, since no installed source has the whole table; "
             "the Georgian letters 0xC0-0xE5 are taken from glibc's GEORGIAN-PS charmap "
             "(Debian package locales), the punctuation of 0x80-0x9B from ICU windows-1252"],
         "peer": "list (no installed converter has GEOSTD8; glibc GEORGIAN-PS is the nearest "
@@ -592,7 +618,8 @@ RECIPES = [
         "source": glibc("ARMSCII-8"),
         "origin": origin_glibc("ARMSCII-8"),
         "peer": "iconv ARMSCII-8",
-        "ops": [("undefine", lo, hi, "undecodable by kelvo's charset definition")
+        "ops": [("undefine", lo, hi, "bytes no ARMSCII-8 character takes: kelvo decodes them to "
+                 "U+FFFD so stray bytes show, where glibc passes them through as C1 controls")
                 for lo, hi in ((0x80, 0x81), (0x8D, 0x90), (0x9D, 0x9E))] + [
             ("set", b, u, "the byte's windows-1252 character: the undecodable bytes are "
              "the holes of the 1252 layout before the euro, so the rest follows that layout"
@@ -638,6 +665,11 @@ RECIPES = [
     {
         "file": "t_61_8bit",
         "charset": "T.61-8bit",
+        # A diacritic byte and the letter after it are one character; the
+        # encoder's shift table also places a diacritic with a space (the
+        # spacing marks), so it writes up to two bytes per character.
+        "decoder": "table T.61-8bit-decoding",
+        "encoder": "table T.61-8bit-encoding 2",
         "bytes": "mixed",
         "source": glibc("T.61-8BIT"),
         "origin": origin_glibc("T.61-8BIT") + [
@@ -688,8 +720,8 @@ RECIPES = [
             ("encode-extra", symbol_duplicates(),
              "Adobe lists these characters as second names of the byte"),
         ],
-        "notes": ["194 characters: the two more that kelvo's charset definition counts are "
-                  "in no installed source"],
+        "notes": ["194 characters: the two more that some Symbol encoders write are in no "
+                  "installed source, so the table leaves them out"],
     },
     {
         "file": "x_zapf_dingbats",

@@ -1,3 +1,9 @@
+// The constructors of the table-driven converters, one per line of the
+// generated table_charsets.inc. ONE_BYTE decoders build a 256-entry table
+// once; TABLE decoders and encoders look codes up through a shift table
+// (T.61-8bit's MULTI_RANGE tables read a diacritic byte and the letter after
+// it as one character; its encoder's table also places a diacritic followed by
+// a space, which is how the thirteen spacing marks are written).
 #include "converters/catalogue/single_byte_charsets.h"
 
 #include "converters/catalogue/constructor_routines.h"
@@ -5,24 +11,35 @@
 #include "tables/shift_tables.h"
 
 namespace kelvo {
+namespace {
 
-#define ENCODER_ONLY_CHARSET(Ident, encoding)                                               \
-  Result Create##Ident##Encoder(qvISupports* outer, const QvID& iid, void** result) {       \
-    return CreateTableEncoder(&kOneByteShiftTable, &encoding, 1, outer, iid, result);       \
+Result BindDecoderONE_BYTE(const ShiftTable* shift, const MappingTable* table, int32_t, qvISupports* outer,
+                           const QvID& iid, void** result) {
+  return CreateOneByteDecoder(shift, table, outer, iid, result);
+}
+
+Result BindDecoderTABLE(const ShiftTable* shift, const MappingTable* table, int32_t length, qvISupports* outer,
+                        const QvID& iid, void** result) {
+  return CreateTableDecoder(shift, table, length, outer, iid, result);
+}
+
+Result BindEncoderTABLE(const ShiftTable* shift, const MappingTable* table, int32_t length, qvISupports* outer,
+                        const QvID& iid, void** result) {
+  return CreateTableEncoder(shift, table, length, outer, iid, result);
+}
+
+}  // namespace
+
+#define TABLE_DECODER(Ident, charset, list, routine, shift, table, length)       \
+  Result Create##Ident##Decoder(qvISupports* outer, const QvID& iid, void** result) { \
+    return BindDecoder##routine(&shift, &table, length, outer, iid, result);        \
   }
-#define ONE_BYTE_CHARSET(Ident, decoding, encoding)                                         \
-  Result Create##Ident##Decoder(qvISupports* outer, const QvID& iid, void** result) {       \
-    return CreateOneByteDecoder(&kOneByteShiftTable, &decoding, outer, iid, result);        \
-  }                                                                                         \
-  ENCODER_ONLY_CHARSET(Ident, encoding)
-#define TABLE_DECODED_CHARSET(Ident, decoding, encoding)                                    \
-  Result Create##Ident##Decoder(qvISupports* outer, const QvID& iid, void** result) {       \
-    return CreateTableDecoder(&kOneByteShiftTable, &decoding, 1, outer, iid, result);       \
-  }                                                                                         \
-  ENCODER_ONLY_CHARSET(Ident, encoding)
-#include "converters/catalogue/single_byte_charsets.inc"
-#undef ONE_BYTE_CHARSET
-#undef TABLE_DECODED_CHARSET
-#undef ENCODER_ONLY_CHARSET
+#define TABLE_ENCODER(Ident, charset, list, routine, shift, table, length)       \
+  Result Create##Ident##Encoder(qvISupports* outer, const QvID& iid, void** result) { \
+    return BindEncoder##routine(&shift, &table, length, outer, iid, result);        \
+  }
+#include "converters/catalogue/table_charsets.inc"
+#undef TABLE_DECODER
+#undef TABLE_ENCODER
 
 }  // namespace kelvo

@@ -4,6 +4,7 @@
 // round trips wherever the list says the directions are inverse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,71 +28,27 @@ struct Charset {
   qvConstructorProc encoder;
 };
 
-#define BOTH(name, list, Ident) {name, list, list, Create##Ident##Decoder, Create##Ident##Encoder}
-const Charset kCharsets[] = {
-    BOTH("ISO-8859-1", "iso_8859_1", Iso88591),
-    {"us-ascii", "iso_8859_1", "ascii_identity", CreateUsAsciiDecoder, CreateUsAsciiEncoder},
-    BOTH("windows-1252", "windows_1252", Windows1252),
-    BOTH("x-mac-roman", "x_mac_roman", XMacRoman),
-    BOTH("ISO-8859-2", "iso_8859_2", Iso88592),
-    BOTH("ISO-8859-3", "iso_8859_3", Iso88593),
-    BOTH("ISO-8859-4", "iso_8859_4", Iso88594),
-    BOTH("ISO-8859-5", "iso_8859_5", Iso88595),
-    BOTH("ISO-8859-6", "iso_8859_6", Iso88596),
-    BOTH("ISO-8859-7", "iso_8859_7", Iso88597),
-    BOTH("ISO-8859-8", "iso_8859_8", Iso88598),
-    BOTH("ISO-8859-9", "iso_8859_9", Iso88599),
-    BOTH("ISO-8859-10", "iso_8859_10", Iso885910),
-    BOTH("ISO-8859-13", "iso_8859_13", Iso885913),
-    BOTH("ISO-8859-14", "iso_8859_14", Iso885914),
-    BOTH("ISO-8859-15", "iso_8859_15", Iso885915),
-    BOTH("ISO-8859-16", "iso_8859_16", Iso885916),
-    BOTH("ISO-IR-111", "iso_ir_111", IsoIr111),
-    BOTH("windows-1250", "windows_1250", Windows1250),
-    BOTH("windows-1251", "windows_1251", Windows1251),
-    BOTH("windows-1253", "windows_1253", Windows1253),
-    BOTH("windows-1254", "windows_1254", Windows1254),
-    BOTH("windows-1255", "windows_1255", Windows1255),
-    BOTH("windows-1256", "windows_1256", Windows1256),
-    BOTH("windows-1257", "windows_1257", Windows1257),
-    BOTH("windows-1258", "windows_1258", Windows1258),
-    BOTH("TIS-620", "tis_620", Tis620),
-    BOTH("IBM866", "ibm866", Ibm866),
-    BOTH("KOI8-R", "koi8_r", Koi8R),
-    BOTH("KOI8-U", "koi8_u", Koi8U),
-    BOTH("IBM850", "ibm850", Ibm850),
-    BOTH("IBM852", "ibm852", Ibm852),
-    BOTH("IBM855", "ibm855", Ibm855),
-    BOTH("IBM857", "ibm857", Ibm857),
-    BOTH("IBM862", "ibm862", Ibm862),
-    BOTH("IBM864", "ibm864", Ibm864),
-    BOTH("IBM864i", "ibm864i", Ibm864i),
-    BOTH("x-mac-ce", "x_mac_ce", XMacCe),
-    BOTH("x-mac-turkish", "x_mac_turkish", XMacTurkish),
-    BOTH("x-mac-greek", "x_mac_greek", XMacGreek),
-    BOTH("x-mac-croatian", "x_mac_croatian", XMacCroatian),
-    BOTH("x-mac-icelandic", "x_mac_icelandic", XMacIcelandic),
-    BOTH("x-mac-romanian", "x_mac_romanian", XMacRomanian),
-    BOTH("x-mac-cyrillic", "x_mac_cyrillic", XMacCyrillic),
-    BOTH("x-mac-ukrainian", "x_mac_ukrainian", XMacUkrainian),
-    BOTH("x-mac-arabic", "x_mac_arabic", XMacArabic),
-    BOTH("x-mac-farsi", "x_mac_farsi", XMacFarsi),
-    BOTH("x-mac-hebrew", "x_mac_hebrew", XMacHebrew),
-    BOTH("x-mac-devanagari", "x_mac_devanagari", XMacDevanagari),
-    BOTH("x-mac-gujarati", "x_mac_gujarati", XMacGujarati),
-    BOTH("x-mac-gurmukhi", "x_mac_gurmukhi", XMacGurmukhi),
-    BOTH("GEOSTD8", "geostd8", Geostd8),
-    BOTH("armscii-8", "armscii_8", Armscii8),
-    BOTH("VISCII", "viscii", Viscii),
-    BOTH("x-viet-tcvn5712", "x_viet_tcvn5712", XVietTcvn5712),
-    BOTH("x-viet-vps", "x_viet_vps", XVietVps),
-    BOTH("x-user-defined", "x_user_defined", XUserDefined),
-    BOTH("T.61-8bit", "t_61_8bit", T618bit),
-    {"Adobe-Symbol-Encoding", nullptr, "adobe_symbol_encoding", nullptr, CreateAdobeSymbolEncodingEncoder},
-    {"x-zapf-dingbats", nullptr, "x_zapf_dingbats", nullptr, CreateXZapfDingbatsEncoder},
-    {"x-adobe-euro", nullptr, "x_adobe_euro", nullptr, CreateXAdobeEuroEncoder},
-};
-#undef BOTH
+// Every table-driven converter the catalogue declares (the generated
+// table_charsets.inc), paired by charset: the test walks the declaration, and
+// each charset's tables are checked against the list they are generated
+// from and against its peer.
+std::vector<Charset> DeclaredCharsets() {
+  std::vector<Charset> charsets;
+  for (const TableConverter& t : kTableConverters) {
+    auto it = std::find_if(charsets.begin(), charsets.end(),
+                           [&](const Charset& c) { return std::string(c.name) == t.charset; });
+    if (it == charsets.end()) it = charsets.insert(charsets.end(), Charset{t.charset, nullptr, nullptr, nullptr, nullptr});
+    if (t.isEncoder) {
+      it->encodingList = t.list;
+      it->encoder = t.constructor;
+    } else {
+      it->decodingList = t.list;
+      it->decoder = t.constructor;
+    }
+  }
+  return charsets;
+}
+const std::vector<Charset> kCharsets = DeclaredCharsets();
 
 QvPtr<UnicodeDecoder> NewDecoder(qvConstructorProc ctor) {
   UnicodeDecoder* p = nullptr;

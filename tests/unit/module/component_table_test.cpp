@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "converters/catalogue/single_byte_charsets.h"
 #include "services/component_list.h"
 #include "services/module.h"
 #include "unit/module/expected_components.h"
@@ -45,7 +46,7 @@ TEST(ComponentList, ServicesComeFirstAsPublished) {
 }
 
 TEST(ComponentList, ConvertersFollowInTheirSegments) {
-  ASSERT_EQ(kelvo::kDeclaredComponentCount, 202u);
+  ASSERT_EQ(kelvo::kDeclaredComponentCount, kComponentCount);
   // Which kind each stretch of the table holds.
   struct Segment {
     size_t begin, end;
@@ -151,6 +152,27 @@ TEST(ComponentList, CategoryRowsOfBuiltConvertersCarryTheirClassIDs) {
   EXPECT_EQ(actual, expected);
 }
 
+// The catalogue's table converters are generated from the mapping lists,
+// the component list is written by hand: every generated converter must be
+// a declared component of its charset and direction, built with exactly
+// that constructor, or it would be unreachable (and a component naming
+// another constructor would not be the list's converter).
+TEST(ComponentList, DeclaresEveryTableConverterOfTheCatalogue) {
+  ASSERT_GT(kelvo::kTableConverterCount, 0u);
+  for (const kelvo::TableConverter& t : kelvo::kTableConverters) {
+    SCOPED_TRACE(std::string(t.charset) + (t.isEncoder ? " encoder" : " decoder"));
+    const ComponentKind kind = t.isEncoder ? ComponentKind::kEncoder : ComponentKind::kDecoder;
+    int found = 0;
+    for (const ComponentDecl& d : kDeclaredComponents) {
+      if (d.kind != kind || std::string_view(d.charset) != t.charset) continue;
+      ++found;
+      EXPECT_TRUE(d.built());
+      EXPECT_EQ(d.constructor, t.constructor);
+    }
+    EXPECT_EQ(found, 1);
+  }
+}
+
 TEST(ModuleRecord, HoldsExactlyTheBuiltComponentsInOrder) {
   const qvModuleInfo& m = kelvo::kKelvoModule;
   EXPECT_EQ(m.version, 0x00010000u);
@@ -194,7 +216,7 @@ TEST(ModuleRecord, HoldsExactlyTheBuiltComponentsInOrder) {
   size_t notBuilt = kelvo::kDeclaredComponentCount - n;
   RecordProperty("components_not_built", static_cast<int>(notBuilt));
   if (notBuilt == 0) {
-    EXPECT_EQ(m.componentCount, 202u);
+    EXPECT_EQ(m.componentCount, kComponentCount);
   }
 }
 

@@ -1,8 +1,10 @@
 // The components the kelvo module publishes, written out in full as the
 // host sees them: the tests compare the module's one declaration against
-// these lists, so a change to either side shows.
+// these lists, so a change to either side shows. The lists are reviewed
+// data, not derived from the declaration; their sizes follow from them.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace kelvo_module_test {
@@ -12,7 +14,7 @@ struct ServiceRecord {
   std::string_view description, path, cid;
 };
 
-inline constexpr std::array<ServiceRecord, 8> kServices = {{
+inline constexpr auto kServices = std::to_array<ServiceRecord>({
     {"Charset Conversion Manager", "/charset-converter-manager;1", "{3c1c0163-9bd0-11d3-9d09-0050040007b2}"},
     {"Unicode Decode Helper", "/intl/unicode/decodehelper;1", "{9cc39ff1-dd5d-11d2-8aac-00600811a836}"},
     {"Unicode Encode Helper", "/intl/unicode/encodehelper;1", "{1767fc50-caa4-11d2-8aa9-00600811a836}"},
@@ -21,10 +23,10 @@ inline constexpr std::array<ServiceRecord, 8> kServices = {{
     {"Text To Sub URI Helper", "/intl/texttosuburi;1", "{8b042e22-6f87-11d3-b3c8-00805f8a6670}"},
     {"Unicode Encoder / Decoder for Script", "/intl/scriptableunicodeconverter", "{0a698c44-3bff-11d4-9649-00c0ca135b4e}"},
     {"Unicode converter input stream", "/intl/converter-input-stream;1", "{2bc2ad62-ad5d-4b7b-a9db-f74ae203c527}"},
-}};
+});
 
 // Every charset with a decoder, in the order of the decoder list.
-inline constexpr std::array<std::string_view, 86> kDecoderCharsets = {
+inline constexpr auto kDecoderCharsets = std::to_array<std::string_view>({
     "ISO-8859-1", "windows-1252", "x-mac-roman", "UTF-8", "us-ascii", "x-u-escaped", "ISO-8859-2",
     "ISO-8859-3", "ISO-8859-4", "ISO-8859-5", "ISO-8859-6", "ISO-8859-6-I", "ISO-8859-6-E", "ISO-8859-7",
     "ISO-8859-8", "ISO-8859-8-I", "ISO-8859-8-E", "ISO-8859-9", "ISO-8859-10", "ISO-8859-13", "ISO-8859-14",
@@ -37,10 +39,10 @@ inline constexpr std::array<std::string_view, 86> kDecoderCharsets = {
     "x-mac-gujarati", "x-mac-hebrew", "IBM850", "IBM852", "IBM855", "IBM857", "IBM862", "IBM864", "IBM864i",
     "Shift_JIS", "EUC-JP", "ISO-2022-JP", "x-euc-tw", "Big5", "Big5-HKSCS", "EUC-KR", "x-johab",
     "x-windows-949", "ISO-2022-KR", "GB2312", "windows-936", "x-gbk", "HZ-GB-2312", "gb18030", "ISO-2022-CN",
-};
+});
 
 // Every charset with an encoder, in the order of the encoder list.
-inline constexpr std::array<std::string_view, 108> kEncoderCharsets = {
+inline constexpr auto kEncoderCharsets = std::to_array<std::string_view>({
     "ISO-8859-1", "windows-1252", "x-mac-roman", "UTF-8", "us-ascii", "x-u-escaped", "ISO-8859-2",
     "ISO-8859-3", "ISO-8859-4", "ISO-8859-5", "ISO-8859-6", "ISO-8859-6-I", "ISO-8859-6-E", "ISO-8859-7",
     "ISO-8859-8", "ISO-8859-8-I", "ISO-8859-8-E", "ISO-8859-9", "ISO-8859-10", "ISO-8859-13", "ISO-8859-14",
@@ -57,7 +59,7 @@ inline constexpr std::array<std::string_view, 108> kEncoderCharsets = {
     "Big5", "x-x-big5", "Big5-HKSCS", "hkscs-1", "EUC-KR", "ks_c_5601-1987", "x-x11johab", "x-johab",
     "x-johab-noascii", "x-windows-949", "GB2312", "windows-936", "x-gbk", "x-gbk-noascii", "HZ-GB-2312",
     "gb_2312-80", "gb18030.2000-0", "gb18030.2000-1", "gb18030",
-};
+});
 
 // The charset category rows in registration order; "x-adobe-euro" has none.
 inline constexpr bool kDec = false;
@@ -66,7 +68,7 @@ struct RowRecord {
   bool isEncoder;
   std::string_view charset;
 };
-inline constexpr std::array<RowRecord, 193> kCategoryRowOrder = {{
+inline constexpr auto kCategoryRowOrder = std::to_array<RowRecord>({
     {kDec, "ISO-8859-1"}, {kEnc, "ISO-8859-1"}, {kDec, "windows-1252"}, {kEnc, "windows-1252"},
     {kDec, "x-mac-roman"}, {kEnc, "x-mac-roman"}, {kDec, "UTF-8"}, {kEnc, "UTF-8"}, {kDec, "us-ascii"},
     {kEnc, "us-ascii"}, {kDec, "x-u-escaped"}, {kEnc, "x-u-escaped"}, {kDec, "ISO-8859-2"},
@@ -113,6 +115,16 @@ inline constexpr std::array<RowRecord, 193> kCategoryRowOrder = {{
     {kEnc, "x-gbk"}, {kEnc, "x-gbk-noascii"}, {kDec, "HZ-GB-2312"}, {kEnc, "HZ-GB-2312"},
     {kEnc, "gb_2312-80"}, {kDec, "gb18030"}, {kEnc, "gb18030"}, {kEnc, "gb18030.2000-0"},
     {kEnc, "gb18030.2000-1"}, {kDec, "ISO-2022-CN"},
-}};
+});
+
+// The number of rows in one category.
+constexpr size_t RowCount(bool isEncoder) {
+  size_t n = 0;
+  for (const RowRecord& row : kCategoryRowOrder) n += row.isEncoder == isEncoder ? 1 : 0;
+  return n;
+}
+
+// Every component the module publishes.
+inline constexpr size_t kComponentCount = kServices.size() + kDecoderCharsets.size() + kEncoderCharsets.size();
 
 }  // namespace kelvo_module_test

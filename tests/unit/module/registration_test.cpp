@@ -14,6 +14,7 @@
 #include "host/qv_supports_string.h"
 #include "services/component_list.h"
 #include "services/module.h"
+#include "unit/module/expected_components.h"
 #include "unit/module/registered_module.h"
 
 namespace kelvo_module_test {
@@ -62,8 +63,8 @@ TEST(CharsetCategories, HoldEveryBuiltConverterInRowOrder) {
   EXPECT_STREQ(value, "");
   qvMemory::Free(value);
   if (kelvo::kModuleComponents.size() == kelvo::kDeclaredComponentCount) {
-    EXPECT_EQ(Entries(kelvo::kDecodersCategory).size(), 86u);
-    EXPECT_EQ(Entries(kelvo::kEncodersCategory).size(), 107u);
+    EXPECT_EQ(Entries(kelvo::kDecodersCategory).size(), kelvo_module_test::RowCount(kelvo_module_test::kDec));
+    EXPECT_EQ(Entries(kelvo::kEncodersCategory).size(), kelvo_module_test::RowCount(kelvo_module_test::kEnc));
   }
 }
 
