@@ -23,6 +23,16 @@ inline constexpr QvID CHARSET_CATALOG_IID = QvMakeID("{8BAFE891-E4CC-11D3-9D0D-0
 inline constexpr QvID CHARSET_CONVERTER_MANAGER_CID = QvMakeID("{3c1c0163-9bd0-11d3-9d09-0050040007b2}");
 #define CHARSET_CONVERTER_MANAGER_CONTRACTID QV_CONTRACT_PREFIX "/charset-converter-manager;1"
 
+// The categories of charset facts. Registration writes every charset with a
+// decoder or an encoder into the first two, and the locations of the title
+// and data bundles into the next two; the manager reads all of them, and
+// other modules list their charset detectors in the last.
+inline constexpr char kDecodersCategory[] = "Charset Decoders";
+inline constexpr char kEncodersCategory[] = "Charset Encoders";
+inline constexpr char kTitlesCategory[] = "kelvo-charset-titles";
+inline constexpr char kDataCategory[] = "kelvo-charset-data";
+inline constexpr char kDetectorsCategory[] = "charset-detectors";
+
 class ConverterManager : public qvISupports {
  public:
   static constexpr QvID IID = CONVERTER_MANAGER_IID;
