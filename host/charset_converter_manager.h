@@ -73,4 +73,24 @@ class CharsetCatalog : public qvISupports {
   ~CharsetCatalog() = default;
 };
 
+// The host's converter manager under either of its faces (ConverterManager
+// or CharsetCatalog): the one way every user obtains it, so that it is
+// missing in one way everywhere. Without a component manager, or when the
+// host cannot give the service, the host's failure; a host that reports
+// success without an object gives STATUS_FAILURE. `manager` is null on
+// every failure.
+template <class Face>
+Result GetConverterManager(QvPtr<Face>& manager) {
+  manager = nullptr;
+  QvPtr<qvIComponentManager> cm;
+  Result r = QV_GetComponentManager(cm.StartAssignment());
+  if (QV_FAILED(r)) return r;
+  r = cm->GetServiceByContractID(CHARSET_CONVERTER_MANAGER_CONTRACTID, Face::IID, manager.StartAssignmentVoid());
+  if (QV_FAILED(r)) {
+    manager = nullptr;
+    return r;
+  }
+  return manager ? r : STATUS_FAILURE;
+}
+
 }  // namespace kelvo

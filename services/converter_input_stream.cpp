@@ -21,13 +21,9 @@ Result ConverterInputStreamService::Init(qvIInputStream* stream, const Unichar* 
                                          bool replace) {
   if (bufferSize <= 0) bufferSize = kDefaultStreamBlock;
 
-  QvPtr<qvIComponentManager> cm;
-  Result r = QV_GetComponentManager(cm.StartAssignment());
-  if (QV_FAILED(r)) return r;
   QvPtr<ConverterManager> manager;
-  r = cm->GetService(CHARSET_CONVERTER_MANAGER_CID, ConverterManager::IID, manager.StartAssignmentVoid());
+  Result r = GetConverterManager(manager);
   if (QV_FAILED(r)) return r;
-  if (!manager) return STATUS_FAILURE;
 
   qvString name(charset ? std::u16string_view(charset) : std::u16string_view(kDefaultCharset));
   // The units and bytes of an earlier source live in the buffers replaced
