@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "host/qv_module.h"
+#include "host/unicode_converters.h"
 #include "services/module.h"
 
 namespace kelvo_bench {
@@ -87,13 +88,13 @@ const std::string& CorpusIn(const std::string& name, const std::string& icuChars
 
 QvPtr<UnicodeDecoder> KelvoDecoder(const std::string& charset) {
   RegisterKelvoOnce();
-  const std::string contract = QV_CONTRACT_PREFIX "/intl/unicode/decoder;1?charset=" + charset;
+  const std::string contract = std::string(UNICODE_DECODER_CONTRACTID_BASE) + charset;
   return QvCreateInstance<UnicodeDecoder>(contract.c_str());
 }
 
 QvPtr<UnicodeEncoder> KelvoEncoder(const std::string& charset) {
   RegisterKelvoOnce();
-  const std::string contract = QV_CONTRACT_PREFIX "/intl/unicode/encoder;1?charset=" + charset;
+  const std::string contract = std::string(UNICODE_ENCODER_CONTRACTID_BASE) + charset;
   return QvCreateInstance<UnicodeEncoder>(contract.c_str());
 }
 

@@ -267,8 +267,9 @@ int Run(int argc, char** argv) {
         return kExitConversion;
       }
   }
-  QvPtr<CharsetCatalog> catalog = QvGetService<CharsetCatalog>(CHARSET_CONVERTER_MANAGER_CONTRACTID, &r);
-  if (!catalog) {
+  QvPtr<CharsetCatalog> catalog;
+  r = kelvo::GetConverterManager(catalog);
+  if (QV_FAILED(r)) {
     std::fprintf(stderr, "%s: no converter manager (0x%08X)\n", kProgram, static_cast<unsigned>(r));
     return kExitConversion;
   }

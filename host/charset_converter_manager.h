@@ -23,6 +23,16 @@ inline constexpr QvID CHARSET_CATALOG_IID = QvMakeID("{8BAFE891-E4CC-11D3-9D0D-0
 inline constexpr QvID CHARSET_CONVERTER_MANAGER_CID = QvMakeID("{3c1c0163-9bd0-11d3-9d09-0050040007b2}");
 #define CHARSET_CONVERTER_MANAGER_CONTRACTID QV_CONTRACT_PREFIX "/charset-converter-manager;1"
 
+// The categories of charset facts. Registration writes every charset with a
+// decoder or an encoder into the first two, and the locations of the title
+// and data bundles into the next two; the manager reads all of them, and
+// other modules list their charset detectors in the last.
+inline constexpr char kDecodersCategory[] = "Charset Decoders";
+inline constexpr char kEncodersCategory[] = "Charset Encoders";
+inline constexpr char kTitlesCategory[] = "kelvo-charset-titles";
+inline constexpr char kDataCategory[] = "kelvo-charset-data";
+inline constexpr char kDetectorsCategory[] = "charset-detectors";
+
 class ConverterManager : public qvISupports {
  public:
   static constexpr QvID IID = CONVERTER_MANAGER_IID;
@@ -62,5 +72,25 @@ class CharsetCatalog : public qvISupports {
  protected:
   ~CharsetCatalog() = default;
 };
+
+// The host's converter manager under either of its faces (ConverterManager
+// or CharsetCatalog): the one way every user obtains it, so that it is
+// missing in one way everywhere. Without a component manager, or when the
+// host cannot give the service, the host's failure; a host that reports
+// success without an object gives STATUS_FAILURE. `manager` is null on
+// every failure.
+template <class Face>
+Result GetConverterManager(QvPtr<Face>& manager) {
+  manager = nullptr;
+  QvPtr<qvIComponentManager> cm;
+  Result r = QV_GetComponentManager(cm.StartAssignment());
+  if (QV_FAILED(r)) return r;
+  r = cm->GetServiceByContractID(CHARSET_CONVERTER_MANAGER_CONTRACTID, Face::IID, manager.StartAssignmentVoid());
+  if (QV_FAILED(r)) {
+    manager = nullptr;
+    return r;
+  }
+  return manager ? r : STATUS_FAILURE;
+}
 
 }  // namespace kelvo

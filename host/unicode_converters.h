@@ -7,8 +7,13 @@
 #pragma once
 #include <cstdint>
 
+#include "host/qv_module.h"
 #include "host/qv_supports.h"
 #include "host/qv_unichar.h"
+
+// A converter's contract ID: one of these followed by its charset's name.
+#define UNICODE_DECODER_CONTRACTID_BASE QV_CONTRACT_PREFIX "/intl/unicode/decoder;1?charset="
+#define UNICODE_ENCODER_CONTRACTID_BASE QV_CONTRACT_PREFIX "/intl/unicode/encoder;1?charset="
 
 namespace kelvo {
 

@@ -99,16 +99,31 @@ QvPtr<qvICaseConversion> CaseService() {
   return service;
 }
 
-Unichar LowerWithoutService(Unichar c) {
+// What each operation does when the host has no case service (CaseService()
+// answers null), in one place. Keys are looked up as given, so a caller
+// that lower-cases a name before a lookup finds only lower-case keys; whole
+// runs compare as the host compares them by default (case counts); single
+// units are lowered by the C library below 0x100 and kept above it.
+namespace without_service {
+
+void Lower(qvString&) {}
+
+int32_t Compare(const Unichar* a, const Unichar* b, uint32_t length) {
+  return qvDefaultStringComparator().Compare(a, b, length);
+}
+
+Unichar LowerChar(Unichar c) {
   return c < 0x100 ? static_cast<Unichar>(std::tolower(static_cast<unsigned char>(c))) : c;
 }
+
+}  // namespace without_service
 
 }  // namespace
 
 void LowerCaseInPlace(qvString& text) {
   if (text.empty()) return;
   QvPtr<qvICaseConversion> service = CaseService();
-  if (!service) return;
+  if (!service) return without_service::Lower(text);
   service->ToLower(text.data(), text.data(), static_cast<uint32_t>(text.size()));
 }
 
@@ -117,7 +132,7 @@ int32_t CompareIgnoringCase(const Unichar* a, const Unichar* b, uint32_t length)
     int32_t result = 0;
     if (QV_SUCCEEDED(service->CaseInsensitiveCompare(a, b, length, &result))) return result;
   }
-  return qvDefaultStringComparator().Compare(a, b, length);
+  return without_service::Compare(a, b, length);
 }
 
 int32_t CompareCharIgnoringCase(Unichar a, Unichar b) {
@@ -129,8 +144,8 @@ int32_t CompareCharIgnoringCase(Unichar a, Unichar b) {
     a = la;
     b = lb;
   } else {
-    a = LowerWithoutService(a);
-    b = LowerWithoutService(b);
+    a = without_service::LowerChar(a);
+    b = without_service::LowerChar(b);
   }
   if (a == b) return 0;
   return a < b ? -1 : 1;

@@ -30,9 +30,6 @@ class CharsetAliasService final : public CharsetAlias {
 
   virtual ~CharsetAliasService();
 
-  // The resource the alias file is read from.
-  static constexpr char kAliasFileURL[] = "resource:/res/charsetalias.properties";
-
   // Whether the alias file object exists (the fast paths answer only
   // before it does).
   bool HasAliasFile();

@@ -7,7 +7,17 @@
 #include <cstddef>
 #include <cstdint>
 
+// The published interfaces give the services' contract IDs and class IDs.
+#include "host/charset_alias.h"
+#include "host/charset_converter_manager.h"
+#include "host/converter_input_stream.h"
+#include "host/decode_helper.h"
+#include "host/encode_helper.h"
+#include "host/platform_charset.h"
 #include "host/qv_module.h"
+#include "host/scriptable_converter.h"
+#include "host/text_to_sub_uri.h"
+#include "host/unicode_converters.h"
 
 namespace kelvo {
 
@@ -56,7 +66,8 @@ Result UnregisterCharsetCategories(qvIComponentManager* compMgr, const char* loc
   KELVO_PP_IF(KELVO_IS_MARKER(name))(KELVO_PP_NOTHING, KELVO_DECLARE_REGISTER_PROC_)(name)
 
 // Declares every constructor and register procedure the list names.
-#define KELVO_SERVICE(description, path, cid, ctor, reg) KELVO_DECLARE_CONSTRUCTOR(ctor) KELVO_DECLARE_REGISTER_PROC(reg)
+#define KELVO_SERVICE(description, contract, cid, ctor, reg) \
+  KELVO_DECLARE_CONSTRUCTOR(ctor) KELVO_DECLARE_REGISTER_PROC(reg)
 #define KELVO_DECODER(style, charset, row, cid, ctor) KELVO_DECLARE_CONSTRUCTOR(ctor)
 #define KELVO_ENCODER(style, charset, row, cid, ctor) KELVO_DECLARE_CONSTRUCTOR(ctor)
 #include "services/component_list.inc"
@@ -93,11 +104,6 @@ struct CategoryRow {
   QvID cid;
 };
 
-inline constexpr char kDecoderContractBase[] = QV_CONTRACT_PREFIX "/intl/unicode/decoder;1?charset=";
-inline constexpr char kEncoderContractBase[] = QV_CONTRACT_PREFIX "/intl/unicode/encoder;1?charset=";
-inline constexpr char kDecodersCategory[] = "Charset Decoders";
-inline constexpr char kEncodersCategory[] = "Charset Encoders";
-
 #define KELVO_DECODER_DESCRIPTION_TITLED(charset) charset " To Unicode Converter"
 #define KELVO_DECODER_DESCRIPTION_PLAIN(charset) "Unicode Decoder-" charset
 #define KELVO_ENCODER_DESCRIPTION_TITLED(charset) "Unicode To " charset " Converter"
@@ -105,23 +111,23 @@ inline constexpr char kEncodersCategory[] = "Charset Encoders";
 
 // Every declared component, built or not, in module-table order.
 inline constexpr ComponentDecl kDeclaredComponents[] = {
-#define KELVO_SERVICE(description, path, cid, ctor, reg)                                           \
+#define KELVO_SERVICE(description, contract, cid, ctor, reg)                                       \
   {ComponentKind::kService,                                                                        \
    nullptr,                                                                                        \
    description,                                                                                    \
-   QV_CONTRACT_PREFIX path,                                                                        \
-   QvMakeID(cid),                                                                                  \
+   contract,                                                                                       \
+   cid,                                                                                            \
    KELVO_PROC(ctor),                                                                               \
    KELVO_PROC(reg),                                                                                \
    NO_ROW,                                                                                         \
    KELVO_BUILT(ctor)},
 #define KELVO_DECODER(style, charset, row, cid, ctor)                                                   \
   {ComponentKind::kDecoder, charset, KELVO_DECODER_DESCRIPTION_##style(charset),                        \
-   QV_CONTRACT_PREFIX "/intl/unicode/decoder;1?charset=" charset, QvMakeID(cid),                       \
+   UNICODE_DECODER_CONTRACTID_BASE charset, QvMakeID(cid),                                            \
    KELVO_PROC(ctor), nullptr, row, KELVO_BUILT(ctor)},
 #define KELVO_ENCODER(style, charset, row, cid, ctor)                                                   \
   {ComponentKind::kEncoder, charset, KELVO_ENCODER_DESCRIPTION_##style(charset),                        \
-   QV_CONTRACT_PREFIX "/intl/unicode/encoder;1?charset=" charset, QvMakeID(cid),                       \
+   UNICODE_ENCODER_CONTRACTID_BASE charset, QvMakeID(cid),                                            \
    KELVO_PROC(ctor), nullptr, row, KELVO_BUILT(ctor)},
 #include "services/component_list.inc"
 #undef KELVO_SERVICE

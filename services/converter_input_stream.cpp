@@ -21,13 +21,9 @@ Result ConverterInputStreamService::Init(qvIInputStream* stream, const Unichar* 
                                          bool replace) {
   if (bufferSize <= 0) bufferSize = kDefaultStreamBlock;
 
-  QvPtr<qvIComponentManager> cm;
-  Result r = QV_GetComponentManager(cm.StartAssignment());
-  if (QV_FAILED(r)) return r;
   QvPtr<ConverterManager> manager;
-  r = cm->GetService(CHARSET_CONVERTER_MANAGER_CID, ConverterManager::IID, manager.StartAssignmentVoid());
+  Result r = GetConverterManager(manager);
   if (QV_FAILED(r)) return r;
-  if (!manager) return STATUS_FAILURE;
 
   qvString name(charset ? std::u16string_view(charset) : std::u16string_view(kDefaultCharset));
   // The units and bytes of an earlier source live in the buffers replaced
@@ -55,7 +51,7 @@ Result ConverterInputStreamService::Init(qvIInputStream* stream, const Unichar* 
   if (QV_FAILED(r)) return r;
 
   source = QvPtr<qvIInputStream>(stream);
-  replaceMalformed = replace ? 1 : 0;
+  onMalformed = replace ? Malformed::kReplace : Malformed::kReport;
   return STATUS_OK;
 }
 
@@ -126,7 +122,7 @@ uint32_t ConverterInputStreamService::Fill(bool* progressed) {
       // replaced like any other, or told to the reader.
       decoderHolds = false;
       decoder->Reset();
-      if (replaceMalformed) {
+      if (onMalformed == Malformed::kReplace) {
         units[unitCount++] = kReplacement;
         lastResult = STATUS_OK;
         leftoverBytes = 0;
@@ -173,7 +169,7 @@ uint32_t ConverterInputStreamService::Fill(bool* progressed) {
     int64_t skip = consumed + srcLength;
     skip = std::max(skip, heldBefore ? callStart - 1 : callStart);
     failureOffset = static_cast<uint64_t>(std::max<int64_t>(static_cast<int64_t>(bufferStart) + skip, 0));
-    if (!replaceMalformed) {
+    if (onMalformed == Malformed::kReport) {
       consumed = std::max<int64_t>(skip, 0);
       decoderHolds = false;
       break;

@@ -48,7 +48,10 @@ class ConverterInputStreamService final : public PlainCounted<ConverterInputStre
   uint32_t leftoverBytes = 0;
   uint32_t readOffset = 0;
   uint32_t unitCount = 0;
-  int32_t replaceMalformed = 0;
+  // What a malformed byte becomes: an end of the text told to the reader,
+  // or U+FFFD in the text.
+  enum class Malformed : uint8_t { kReport, kReplace };
+  Malformed onMalformed = Malformed::kReport;
 
   // A malformed byte met when unicharBuffer had no room for its U+FFFD: the
   // byte waits at the front of the next block (or, when it was a byte the

@@ -14,8 +14,6 @@
 namespace kelvo {
 namespace {
 
-constexpr char kDecoderContract[] = QV_CONTRACT_PREFIX "/intl/unicode/decoder;1?charset=";
-constexpr char kEncoderContract[] = QV_CONTRACT_PREFIX "/intl/unicode/encoder;1?charset=";
 // Decoders of these charsets are stateless after their first use, and
 // common enough that the process keeps one of each.
 constexpr std::string_view kSharedDecoderPrefix = "ISO-8859";
@@ -61,7 +59,7 @@ uint32_t CharsetConversionManager::Release() {
 Result CharsetConversionManager::GetEncoderByName(const qvString& charset, UnicodeEncoder** result) {
   if (!result) return STATUS_NULL_POINTER;
   *result = nullptr;
-  qvCString contract = kEncoderContract, name;
+  qvCString contract = UNICODE_ENCODER_CONTRACTID_BASE, name;
   QV_LossyCopyUTF16toASCII(charset, name);
   contract += name;
   QvPtr<qvIComponentManager> cm;
@@ -79,7 +77,7 @@ Result CharsetConversionManager::GetEncoderByName(const qvString& charset, Unico
 Result CharsetConversionManager::GetDecoderByName(const qvString& charset, UnicodeDecoder** result) {
   if (!result) return STATUS_NULL_POINTER;
   *result = nullptr;
-  qvCString contract = kDecoderContract, name;
+  qvCString contract = UNICODE_DECODER_CONTRACTID_BASE, name;
   QV_LossyCopyUTF16toASCII(charset, name);
   contract += name;
   QvPtr<qvIComponentManager> cm;
@@ -111,10 +109,10 @@ Result CharsetConversionManager::GetEncoderForAtom(qvIAtom* charset, UnicodeEnco
 }
 
 Result CharsetConversionManager::ListDecoders(qvIArray** result) {
-  return BuildCharsetList("Charset Decoders", "", result);
+  return BuildCharsetList(kDecodersCategory, "", result);
 }
 Result CharsetConversionManager::ListEncoders(qvIArray** result) {
-  return BuildCharsetList("Charset Encoders", "", result);
+  return BuildCharsetList(kEncodersCategory, "", result);
 }
 Result CharsetConversionManager::ListDetectors(qvIArray** result) {
   return BuildCharsetList(kDetectorsCategory, "chardet.", result);

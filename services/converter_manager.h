@@ -8,14 +8,9 @@
 #include "host/charset_converter_manager.h"
 #include "host/qv_ptr.h"
 #include "host/qv_string_bundle.h"
+#include "services/properties_file.h"
 
 namespace kelvo {
-
-inline constexpr char kTitlesCategory[] = "kelvo-charset-titles";
-inline constexpr char kDataCategory[] = "kelvo-charset-data";
-inline constexpr char kDetectorsCategory[] = "charset-detectors";
-inline constexpr char kTitlesURL[] = "resource:/res/charsetTitles.properties";
-inline constexpr char kDataURL[] = "resource:/res/charsetData.properties";
 
 class CharsetConversionManager final : public ConverterManager, public CharsetCatalog {
  public:

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "host/platform_charset.h"
+#include "services/properties_file.h"
 
 namespace kelvo {
 
@@ -25,8 +26,6 @@ class PlatformCharsetService final : public PlatformCharset {
   virtual ~PlatformCharsetService();
   // Called once by the constructor routine before the object is handed out.
   virtual Result Initialize();
-
-  static constexpr char kCodePageFileURL[] = "resource:/res/wincharset.properties";
 
  private:
   Result CharsetForKey(const qvString& key, qvString& result);

@@ -10,6 +10,15 @@
 
 namespace kelvo {
 
+// The library's property files, as data/res holds them
+// (tools/aliases/build_property_files.py writes them).
+#define KELVO_RES_URL(file) "resource:/res/" file
+inline constexpr char kAliasFileURL[] = KELVO_RES_URL("charsetalias.properties");
+inline constexpr char kCodePageFileURL[] = KELVO_RES_URL("wincharset.properties");
+inline constexpr char kTitlesURL[] = KELVO_RES_URL("charsetTitles.properties");
+inline constexpr char kDataURL[] = KELVO_RES_URL("charsetData.properties");
+#undef KELVO_RES_URL
+
 class PropertiesFile {
  public:
   // Opens the bundle of `url`. Without the bundle service, or when the file

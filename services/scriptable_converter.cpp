@@ -105,14 +105,9 @@ Result ScriptableConverterService::SetCharset(const Unichar* name) {
 
 Result ScriptableConverterService::PrepareConverters() {
   encoder = nullptr;
-  QvPtr<qvIComponentManager> cm;
-  Result r = QV_GetComponentManager(cm.StartAssignment());
-  if (QV_FAILED(r)) return r;
   QvPtr<CharsetCatalog> catalog;
-  r = cm->GetServiceByContractID(CHARSET_CONVERTER_MANAGER_CONTRACTID, CharsetCatalog::IID,
-                                 catalog.StartAssignmentVoid());
+  Result r = GetConverterManager(catalog);
   if (QV_FAILED(r)) return r;
-  if (!catalog) return STATUS_OK;
 
   QvPtr<qvIAtom> atom;
   r = catalog->ResolveCharset(charset.c_str(), atom.StartAssignment());

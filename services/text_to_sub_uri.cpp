@@ -31,15 +31,6 @@ bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) { return QV_CompareStrings(a, b, true) == 0; }
 
-Result GetConverterManager(QvPtr<ConverterManager>& manager) {
-  QvPtr<qvIComponentManager> cm;
-  Result r = QV_GetComponentManager(cm.StartAssignment());
-  if (QV_FAILED(r)) return r;
-  r = cm->GetService(CHARSET_CONVERTER_MANAGER_CID, ConverterManager::IID, manager.StartAssignmentVoid());
-  if (QV_SUCCEEDED(r) && !manager) r = STATUS_FAILURE;
-  return r;
-}
-
 qvString Widen(std::string_view charset) {
   qvString wide;
   QV_CopyASCIItoUTF16(charset, wide);
@@ -202,14 +193,9 @@ Result DecodeUriBytes(const qvCString& charset, const qvCString& bytes, bool try
 
   QvPtr<UnicodeDecoder> decoder;
   {
-    QvPtr<qvIComponentManager> cm;
-    Result r = QV_GetComponentManager(cm.StartAssignment());
-    if (QV_FAILED(r)) return r;
     QvPtr<CharsetCatalog> catalog;
-    r = cm->GetServiceByContractID(CHARSET_CONVERTER_MANAGER_CONTRACTID, CharsetCatalog::IID,
-                                   catalog.StartAssignmentVoid());
+    Result r = GetConverterManager(catalog);
     if (QV_FAILED(r)) return r;
-    if (!catalog) return STATUS_FAILURE;
     QvPtr<qvIAtom> atom;
     r = catalog->ResolveCharsetAscii(charset.c_str(), atom.StartAssignment());
     if (QV_FAILED(r)) return r;

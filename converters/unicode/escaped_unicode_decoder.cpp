@@ -41,37 +41,38 @@ Result EscapedUnicodeDecoder::Convert(const char* src, int32_t* srcLength, Unich
     Unichar pair[2];
     bool two = false;
     switch (state) {
-      case 0:
+      case State::kPlain:
         if (b == '\\')
-          state = 1;
+          state = State::kBackslash;
         else
           *d++ = PlainUnit(b);
         break;
-      case 1:
+      case State::kBackslash:
         if (b == 'u' || b == 'U') {
           value = 0;
-          state = 2;
+          digits = 0;
+          state = State::kDigits;
         } else if (b == 'n' || b == 'r' || b == 't') {
-          state = 0;
+          state = State::kPlain;
           pair[0] = '\\';
           pair[1] = b;
           two = true;
         } else {
           // The backslash escapes this byte, so "\\" is one backslash.
-          state = 0;
+          state = State::kPlain;
           *d++ = PlainUnit(b);
         }
         break;
-      default: {
+      case State::kDigits: {
         const int digit = HexValue(b);
         if (digit >= 0) {
           value = static_cast<uint16_t>((value << 4) | digit);
-          if (++state == 6) {
-            state = 0;
+          if (++digits == 4) {
+            state = State::kPlain;
             *d++ = value;
           }
         } else {
-          state = 0;
+          state = State::kPlain;
           pair[0] = value;
           pair[1] = PlainUnit(b);
           two = true;
@@ -102,12 +103,13 @@ Result EscapedUnicodeDecoder::Convert(const char* src, int32_t* srcLength, Unich
 Result EscapedUnicodeDecoder::GetMaxLength(const char*, int32_t srcLength, int32_t* destLength) {
   // A partly read escape can end in two units on one more byte ("\" then
   // "n", or digits then a byte that breaks the escape): one unit more.
-  *destLength = LengthBound(1, srcLength, int64_t{pendingCount} + (state != 0 ? 1 : 0));
+  *destLength = LengthBound(1, srcLength, int64_t{pendingCount} + (state != State::kPlain ? 1 : 0));
   return STATUS_OK;
 }
 
 Result EscapedUnicodeDecoder::Reset() {
-  state = 0;
+  state = State::kPlain;
+  digits = 0;
   value = 0;
   pendingCount = 0;
   return STATUS_OK;

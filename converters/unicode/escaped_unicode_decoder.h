@@ -19,9 +19,12 @@ class EscapedUnicodeDecoder final : public BasicDecoder {
   Result Reset() override;
 
  private:
-  // 0: plain text; 1: after a backslash; 2-5: after "\u", expecting
-  // hexadecimal digit 1-4.
-  uint8_t state = 0;
+  // Where the bytes read so far leave the text: in plain text, after a
+  // backslash, or inside "\u" and its four hexadecimal digits.
+  enum class State : uint8_t { kPlain, kBackslash, kDigits };
+  State state = State::kPlain;
+  // In kDigits: the digits read so far (0-3).
+  uint8_t digits = 0;
   // The digits of the escape read so far.
   uint16_t value = 0;
   // Two units that had to be written together and found room for one only;

@@ -35,7 +35,7 @@ int32_t Utf7Encoder::IsDirect(Unichar unit) {
 }
 
 Result Utf7Encoder::Reset() {
-  mode = 0;
+  run = Run::kDirect;
   bits = 0;
   phase = 0;
   return BufferedEncoder::Reset();
@@ -50,7 +50,7 @@ bool Utf7Encoder::LeaveBase64(char** d, char* destEnd) {
   }
   if (*d == destEnd) return false;
   *(*d)++ = '-';
-  mode = 0;
+  run = Run::kDirect;
   return true;
 }
 
@@ -65,7 +65,7 @@ Result Utf7Encoder::ConvertNoBufferNoError(const Unichar* src, int32_t* srcLengt
   while (s < srcEnd) {
     const Unichar u = *s;
     if (IsDirect(u)) {
-      if (mode == 1 && !LeaveBase64(&d, destEnd)) {
+      if (run == Run::kBase64 && !LeaveBase64(&d, destEnd)) {
         res = STATUS_ENC_MORE_OUTPUT;
         break;
       }
@@ -79,13 +79,13 @@ Result Utf7Encoder::ConvertNoBufferNoError(const Unichar* src, int32_t* srcLengt
       ++s;
       continue;
     }
-    if (mode == 0) {
+    if (run == Run::kDirect) {
       if (d == destEnd) {
         res = STATUS_ENC_MORE_OUTPUT;
         break;
       }
       *d++ = escapeChar;
-      mode = 1;
+      run = Run::kBase64;
     }
     const uint32_t v = u;
     if (destEnd - d < (phase == 0 ? 2 : 3)) {
@@ -122,7 +122,7 @@ Result Utf7Encoder::ConvertNoBufferNoError(const Unichar* src, int32_t* srcLengt
 Result Utf7Encoder::FinishNoBuffer(char* dest, int32_t* destLength) {
   char* d = dest;
   Result res = STATUS_OK;
-  if (mode == 1 && !LeaveBase64(&d, dest + *destLength)) res = STATUS_ENC_MORE_OUTPUT;
+  if (run == Run::kBase64 && !LeaveBase64(&d, dest + *destLength)) res = STATUS_ENC_MORE_OUTPUT;
   *destLength = static_cast<int32_t>(d - dest);
   return res;
 }

@@ -30,8 +30,9 @@ class Utf7Encoder final : public BufferedEncoder {
   // when the room runs out first; a leftover already written is not repeated.
   bool LeaveBase64(char** d, char* destEnd);
 
-  // 0: direct run; 1: base64 run.
-  int32_t mode = 0;
+  // Which kind of run the text written so far ends in.
+  enum class Run : uint8_t { kDirect, kBase64 };
+  Run run = Run::kDirect;
   // Leftover bits of the last unit, already at the top of a 6-bit value.
   int32_t bits = 0;
   // Units encoded so far in the current group of 3.

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/charset_converter_manager.h"
 #include "host/qv_category_manager.h"
 #include "host/qv_enumerator.h"
 #include "host/qv_module.h"
@@ -55,8 +56,8 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delet
 
 namespace {
 
-constexpr char kDecoderBase[] = QV_CONTRACT_PREFIX "/intl/unicode/decoder;1?charset=";
-constexpr char kEncoderBase[] = QV_CONTRACT_PREFIX "/intl/unicode/encoder;1?charset=";
+constexpr char kDecoderBase[] = UNICODE_DECODER_CONTRACTID_BASE;
+constexpr char kEncoderBase[] = UNICODE_ENCODER_CONTRACTID_BASE;
 constexpr QvID kNoSuchInterface = QvMakeID("{5e0f5e0f-0000-4000-8000-00000000dead}");
 
 class LoadedModule : public testing::Test {
@@ -148,7 +149,7 @@ TEST_F(LoadedModule, FailedConstructionLeavesNothingBehind) {
 TEST_F(LoadedModule, FillsTheCharsetCategories) {
   QvPtr<qvICategoryManager> categories = QvGetService<qvICategoryManager>(QV_CATEGORYMANAGER_CONTRACTID);
   ASSERT_TRUE(categories);
-  for (const auto& [category, base] : {std::pair{"Charset Decoders", kDecoderBase}, {"Charset Encoders", kEncoderBase}}) {
+  for (const auto& [category, base] : {std::pair{kDecodersCategory, kDecoderBase}, {kEncodersCategory, kEncoderBase}}) {
     std::vector<std::string> listed, expected;
     QvPtr<qvISimpleEnumerator> e;
     ASSERT_EQ(categories->EnumerateCategory(category, e.StartAssignment()), STATUS_OK);

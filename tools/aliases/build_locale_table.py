@@ -3,20 +3,27 @@
 locale names and the default ANSI code page of each, for our stand-in of
 the Windows locale calls.
 
-The locale names and their LCIDs come from Python's locale.windows_locale.
+The locale names and their LCIDs come from Python's locale.windows_locale,
+through its committed snapshot python-windows-locale.json (README.md beside
+this script), so that a Python upgrade changes nothing here unasked.
 Where one name stands for several LCIDs that differ in script (Serbian,
 Azeri, Uzbek, ...), SCRIPTS below tells them apart. The default ANSI code
 pages are authored from Microsoft's published list of locales and their
 ANSI code pages, by primary language with the exceptions it lists; 0 marks
 a locale that has no ANSI code page (Unicode only), as Windows reports it.
 
-  build_locale_table.py          write the file
-  build_locale_table.py --check  exit 1 if the file differs
+  build_locale_table.py                   write the file
+  build_locale_table.py --check           exit 1 if the file differs
+  build_locale_table.py --refresh-inputs  take the snapshot again from the
+                                          installed Python, then write the
+                                          file
 """
 import argparse
-import locale
 import pathlib
 import sys
+
+sys.dont_write_bytecode = True  # no cache files left in the tree
+import snapshots  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 OUT = ROOT / "corvo" / "win32_locale_table.inc"
@@ -63,7 +70,7 @@ def code_page(lcid):
 
 def rows():
     out = []
-    for lcid, name in locale.windows_locale.items():
+    for lcid, name in snapshots.windows_locale().items():
         language, _, region = name.partition("_")
         out.append((language.lower(), SCRIPTS.get(lcid, ""), region.upper(), lcid, code_page(lcid)))
     out.sort()
@@ -83,8 +90,13 @@ def render():
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--check", action="store_true")
+    mode = parser.add_mutually_exclusive_group()
+    mode.add_argument("--check", action="store_true", help="compare instead of writing")
+    mode.add_argument("--refresh-inputs", action="store_true",
+                      help="take the Python snapshot again from the installed Python first")
     args = parser.parse_args()
+    if args.refresh_inputs:
+        snapshots.refresh_windows_locale()
     text = render()
     if args.check:
         if not OUT.exists() or OUT.read_text() != text:

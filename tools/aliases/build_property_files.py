@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Builds the library's four property files under data/res from installable
-sources:
+"""Builds the library's four property files under data/res from the
+snapshots of their sources kept beside this script:
 
   charsetalias.properties  every name of a charset (lower case) -> our name
   charsetTitles.properties <name>.title -> display title
@@ -9,27 +9,35 @@ sources:
 
 Names come, in this order of precedence, from: our own charset names (the
 component list); the vendor spellings of charset_facts.py; ICU's alias
-table (`uconv -l`); Python's encodings.aliases; the WHATWG encoding labels
+table (icu-aliases.txt, taken from `uconv -l`); Python's encodings.aliases
+(python-encodings-aliases.json); the WHATWG encoding labels
 (whatwg-labels.json, the labels-to-names list of the npm package
 whatwg-encoding). A name keeps the first charset it is given. A Python or
 WHATWG name that is only a spelling variant (case and punctuation aside)
 of a name already mapped takes that mapping, so "iso8859-1" means what
 "iso-8859-1" means. Only charsets the library has are mapped to.
 
-  build_property_files.py          write the files
-  build_property_files.py --check  exit 1 if a file differs from what
-                                   would be written
+The installed ICU and Python are read only with --refresh-inputs, so that
+an upgrade of either changes nothing here until someone asks for it and
+reviews the difference (README.md beside this script).
+
+  build_property_files.py                   write the files
+  build_property_files.py --check           exit 1 if a file differs from
+                                            what would be written
+  build_property_files.py --refresh-inputs  take the ICU and Python
+                                            snapshots again from the
+                                            installed programs, then write
+                                            the files
 """
 import argparse
-import encodings.aliases
 import json
 import pathlib
 import re
-import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # no cache files left in the tree
 import charset_facts as facts  # noqa: E402
+import snapshots  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 RES = ROOT / "data" / "res"
@@ -51,15 +59,10 @@ def loose(name):
     return re.sub(r"[^0-9a-z]", "", name.lower())
 
 
-def icu_lines():
-    out = subprocess.run(["uconv", "-l"], check=True, capture_output=True, text=True).stdout
-    return [line.split() for line in out.splitlines() if line.strip()]
-
-
 def icu_aliases(ours):
     by_lower = {n.lower(): n for n in ours}
     pairs = []
-    for names in icu_lines():
+    for names in snapshots.icu_alias_lines():
         target = next((facts.ICU_ANCHORS[n] for n in names if n in facts.ICU_ANCHORS), None)
         if target is None:
             target = next((by_lower[n.lower()] for n in names if n.lower() in by_lower), None)
@@ -77,7 +80,7 @@ def icu_aliases(ours):
 def python_aliases():
     pairs = []
     by_codec = {}
-    for alias, codec in encodings.aliases.aliases.items():
+    for alias, codec in snapshots.python_aliases().items():
         by_codec.setdefault(codec, []).append(alias)
     for codec, target in facts.PYTHON_CODECS.items():
         for n in [codec] + sorted(by_codec.get(codec, [])):
@@ -152,8 +155,14 @@ def build():
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--check", action="store_true", help="compare instead of writing")
+    mode = parser.add_mutually_exclusive_group()
+    mode.add_argument("--check", action="store_true", help="compare instead of writing")
+    mode.add_argument("--refresh-inputs", action="store_true",
+                      help="take the ICU and Python snapshots again from the installed programs first")
     args = parser.parse_args()
+    if args.refresh_inputs:
+        snapshots.refresh_icu_aliases()
+        snapshots.refresh_python_aliases()
     files = build()
     stale = []
     for name, text in files.items():

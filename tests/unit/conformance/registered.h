@@ -12,8 +12,8 @@
 
 namespace kelvo::conformance {
 
-inline constexpr char kDecoderContractPrefix[] = QV_CONTRACT_PREFIX "/intl/unicode/decoder;1?charset=";
-inline constexpr char kEncoderContractPrefix[] = QV_CONTRACT_PREFIX "/intl/unicode/encoder;1?charset=";
+inline constexpr char kDecoderContractPrefix[] = UNICODE_DECODER_CONTRACTID_BASE;
+inline constexpr char kEncoderContractPrefix[] = UNICODE_ENCODER_CONTRACTID_BASE;
 
 // Charset names with a decoder (or an encoder) in the module's table, in
 // table order.

@@ -152,7 +152,7 @@ TEST(PropertiesFile, SharesOneBundleServiceWhileAnyFileHoldsIt) {
   ResourceDirectory dir(FixtureDirectory("alias-disagrees"));
   int32_t before = kelvo::PropertiesFileServiceUsers();
   {
-    kelvo::PropertiesFile present(CharsetAliasService::kAliasFileURL);
+    kelvo::PropertiesFile present(kelvo::kAliasFileURL);
     kelvo::PropertiesFile absent("resource:/res/no-such-file.properties");
     EXPECT_EQ(kelvo::PropertiesFileServiceUsers(), before + 2);
     bool loaded = false;

@@ -83,7 +83,7 @@ TEST(ConverterManager, IsoDecodersAreSharedOthersFresh) {
   EXPECT_NE(encoder(u"ISO-8859-2"), encoder(u"ISO-8859-2"));
   // The shared decoder is the host's service instance of its contract.
   QvPtr<UnicodeDecoder> service = QvGetService<UnicodeDecoder>(
-      QV_CONTRACT_PREFIX "/intl/unicode/decoder;1?charset=ISO-8859-7");
+      UNICODE_DECODER_CONTRACTID_BASE "ISO-8859-7");
   EXPECT_EQ(decoder(u"ISO-8859-7"), service);
 }
 
@@ -102,7 +102,7 @@ class CountingFactory final : public qvIFactory {
     ++made;
     QvPtr<qvIComponentManager> cm;
     QV_GetComponentManager(cm.StartAssignment());
-    return cm->CreateInstanceByContractID(QV_CONTRACT_PREFIX "/intl/unicode/decoder;1?charset=ISO-8859-2", outer,
+    return cm->CreateInstanceByContractID(UNICODE_DECODER_CONTRACTID_BASE "ISO-8859-2", outer,
                                           iid, result);
   }
   int made = 0;
@@ -114,10 +114,10 @@ TEST(ConverterManager, OnlyTheExactIsoSpellingIsShared) {
   CountingFactory lower, upper;
   QvPtr<qvIComponentManager> cm;
   ASSERT_EQ(QV_GetComponentManager(cm.StartAssignment()), STATUS_OK);
-  ASSERT_EQ(cm->RegisterFactory(kLowerCid, "lower", QV_CONTRACT_PREFIX "/intl/unicode/decoder;1?charset=iso-8859-x",
+  ASSERT_EQ(cm->RegisterFactory(kLowerCid, "lower", UNICODE_DECODER_CONTRACTID_BASE "iso-8859-x",
                                 &lower),
             STATUS_OK);
-  ASSERT_EQ(cm->RegisterFactory(kUpperCid, "upper", QV_CONTRACT_PREFIX "/intl/unicode/decoder;1?charset=ISO-8859-X",
+  ASSERT_EQ(cm->RegisterFactory(kUpperCid, "upper", UNICODE_DECODER_CONTRACTID_BASE "ISO-8859-X",
                                 &upper),
             STATUS_OK);
   QvPtr<ConverterManager> manager = NewManager();
@@ -228,6 +228,7 @@ TEST(ConverterManager, ListsFollowTheCategories) {
 
   ASSERT_EQ(catalog->ListDetectors(list.StartAssignment()), STATUS_OK);
   EXPECT_EQ(AtomTexts(list.get()), std::vector<qvString>{});
+  // Other modules list their detectors under the published name itself.
   Categories categories;
   ASSERT_EQ(categories->AddCategoryEntry("charset-detectors", "ja_parallel_state_machine", "", true, true, nullptr),
             STATUS_OK);
