@@ -40,6 +40,17 @@ inline constexpr uint8_t kGuardByte = 0xA5;
 // Beyond this room a stalled call is a converter that never progresses.
 inline constexpr int32_t kMostRoom = 1 << 16;
 
+// Whether the kGuard units (bytes) after the first `room` of `dest` are
+// untouched.
+inline bool GuardsIntact(const std::vector<Unichar>& dest, int32_t room, Unichar guard) {
+  return std::all_of(dest.begin() + room, dest.begin() + room + kGuard, [&](Unichar u) { return u == guard; });
+}
+template <class ByteBuffer>
+bool GuardsIntact(const ByteBuffer& dest, int32_t room, uint8_t guard) {
+  return std::all_of(dest.begin() + room, dest.begin() + room + kGuard,
+                     [&](auto b) { return static_cast<uint8_t>(b) == guard; });
+}
+
 // One decode call: src in, srcLength/destLength in and out, status out. A
 // decoder's Convert, or a stateless table loop.
 using DecodeStep = std::function<Result(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength)>;
@@ -104,8 +115,7 @@ inline DecodeRun DecodeInPieces(const DecodeStep& step, std::string_view input, 
       int32_t srcLength = offered;
       int32_t destLength = callRoom;
       const Result r = step(pending.data(), &srcLength, dest.data(), &destLength);
-      for (int g = 0; g < kGuard; ++g)
-        EXPECT_EQ(dest[static_cast<size_t>(callRoom + g)], kGuardUnit) << "written past the destination";
+      EXPECT_TRUE(GuardsIntact(dest, callRoom, kGuardUnit)) << "written past the destination";
       if (QV_FAILED(r)) {
         run.failure = r;
         return run;
@@ -178,9 +188,7 @@ inline EncodeRun EncodeInPieces(UnicodeEncoder& encoder, std::u16string_view inp
     const int32_t offered = src ? *srcLength : 0;
     *written = callRoom;
     const Result r = src ? encoder.Convert(src, srcLength, dest.data(), written) : encoder.Finish(dest.data(), written);
-    for (int g = 0; g < kGuard; ++g)
-      EXPECT_EQ(static_cast<uint8_t>(dest[static_cast<size_t>(callRoom + g)]), kGuardByte)
-          << "written past the destination";
+    EXPECT_TRUE(GuardsIntact(dest, callRoom, kGuardByte)) << "written past the destination";
     if (src && !QV_FAILED(r)) {
       EXPECT_GE(*srcLength, 0);
       EXPECT_LE(*srcLength, offered);
@@ -281,8 +289,7 @@ inline CallResult DecodeOnce(UnicodeDecoder& decoder, const Bytes& input, int32_
   int32_t destLength = room;
   const Result r =
       decoder.Convert(reinterpret_cast<const char*>(input.data()), &srcLength, dest.data(), &destLength);
-  for (int g = 0; g < kGuard; ++g)
-    EXPECT_EQ(dest[static_cast<size_t>(room + g)], kGuardUnit) << "written past the destination";
+  EXPECT_TRUE(GuardsIntact(dest, room, kGuardUnit)) << "written past the destination";
   return {r, srcLength, std::u16string(dest.begin(), dest.begin() + std::clamp(destLength, 0, room)), {}};
 }
 
@@ -291,8 +298,7 @@ inline CallResult EncodeOnce(UnicodeEncoder& encoder, const std::u16string& inpu
   int32_t srcLength = static_cast<int32_t>(input.size());
   int32_t destLength = room;
   const Result r = encoder.Convert(input.data(), &srcLength, reinterpret_cast<char*>(dest.data()), &destLength);
-  for (int g = 0; g < kGuard; ++g)
-    EXPECT_EQ(dest[static_cast<size_t>(room + g)], kGuardByte) << "written past the destination";
+  EXPECT_TRUE(GuardsIntact(dest, room, kGuardByte)) << "written past the destination";
   return {r, srcLength, {}, Bytes(dest.begin(), dest.begin() + std::clamp(destLength, 0, room))};
 }
 
@@ -300,8 +306,7 @@ inline CallResult FinishOnce(UnicodeEncoder& encoder, int32_t room) {
   Bytes dest(static_cast<size_t>(room) + kGuard, kGuardByte);
   int32_t destLength = room;
   const Result r = encoder.Finish(reinterpret_cast<char*>(dest.data()), &destLength);
-  for (int g = 0; g < kGuard; ++g)
-    EXPECT_EQ(dest[static_cast<size_t>(room + g)], kGuardByte) << "written past the destination";
+  EXPECT_TRUE(GuardsIntact(dest, room, kGuardByte)) << "written past the destination";
   return {r, 0, {}, Bytes(dest.begin(), dest.begin() + std::clamp(destLength, 0, room))};
 }
 
