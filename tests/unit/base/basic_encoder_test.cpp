@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "host/qv_ptr.h"
-#include "tests/unit/base/toy_encoder.h"
+#include "tests/unit/support/toy_converters.h"
 
-namespace kelvo::basetest {
+namespace kelvo::test {
 namespace {
 
 TEST(BasicEncoderTest, QueriesReachBothFacesAndShareOneCount) {
   int destroyed = 0;
-  auto* toy = new ToyEncoder(&destroyed);
+  auto* toy = new BufferedToyEncoder(&destroyed);
   UnicodeEncoder* main = toy;
   CharRepresentable* second = toy;
   ASSERT_NE(static_cast<void*>(main), static_cast<void*>(second)) << "the faces are distinct pointers";
@@ -44,7 +44,7 @@ TEST(BasicEncoderTest, QueriesReachBothFacesAndShareOneCount) {
 
 TEST(BasicEncoderTest, LastReleaseThroughSecondFaceDestroysOnce) {
   int destroyed = 0;
-  auto* toy = new ToyEncoder(&destroyed);
+  auto* toy = new BufferedToyEncoder(&destroyed);
   CharRepresentable* second = toy;
   second->AddRef();
   EXPECT_EQ(second->Release(), 0u);
@@ -52,7 +52,7 @@ TEST(BasicEncoderTest, LastReleaseThroughSecondFaceDestroysOnce) {
 }
 
 TEST(BasicEncoderTest, UnknownInterfaceAndNullResult) {
-  QvPtr<ToyEncoder> toy(new ToyEncoder);
+  QvPtr<BufferedToyEncoder> toy(new BufferedToyEncoder);
   constexpr QvID kOther = QvMakeID("{01234567-89ab-cdef-0123-456789abcdef}");
   for (qvISupports* face : {static_cast<qvISupports*>(static_cast<UnicodeEncoder*>(toy.get())),
                             static_cast<qvISupports*>(static_cast<CharRepresentable*>(toy.get()))}) {
@@ -68,4 +68,4 @@ TEST(BasicEncoderTest, UnknownInterfaceAndNullResult) {
 }
 
 }  // namespace
-}  // namespace kelvo::basetest
+}  // namespace kelvo::test

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "host/qv_ptr.h"
-#include "tests/unit/base/alloc_failure.h"
-#include "tests/unit/base/encode_driver.h"
-#include "tests/unit/base/toy_encoder.h"
+#include "tests/unit/support/alloc_failure.h"
+#include "tests/unit/support/chunking_driver.h"
+#include "tests/unit/support/toy_converters.h"
 
-namespace kelvo::basetest {
+namespace kelvo::test {
 namespace {
 
 struct Settings {
@@ -24,7 +24,7 @@ struct Settings {
 
 // A fresh encoder with the given settings; the fallback (if used) outlives it.
 struct Rig {
-  explicit Rig(const Settings& settings = {}) : fallback(settings.fallback), toy(new ToyEncoder) {
+  explicit Rig(const Settings& settings = {}) : fallback(settings.fallback), toy(new BufferedToyEncoder) {
     FallbackEncoder* fb = settings.behavior == ON_ERROR_FALLBACK ? &fallback : nullptr;
     EXPECT_EQ(toy->SetErrorBehavior(settings.behavior, fb, settings.replacement), STATUS_OK);
   }
@@ -34,7 +34,7 @@ struct Rig {
     std::string bytes;
   };
   Call Convert(std::u16string_view text, int32_t room) {
-    std::string out(static_cast<size_t>(room) + kGuardLength, static_cast<char>(kGuardByte));
+    std::string out(static_cast<size_t>(room) + kGuard, static_cast<char>(kGuardByte));
     int32_t sl = static_cast<int32_t>(text.size());
     int32_t dl = room;
     Result r = toy->Convert(text.data(), &sl, out.data(), &dl);
@@ -45,7 +45,7 @@ struct Rig {
     return {r, sl, out};
   }
   Call Finish(int32_t room) {
-    std::string out(static_cast<size_t>(room) + kGuardLength, static_cast<char>(kGuardByte));
+    std::string out(static_cast<size_t>(room) + kGuard, static_cast<char>(kGuardByte));
     int32_t dl = room;
     Result r = toy->Finish(out.data(), &dl);
     for (size_t g = static_cast<size_t>(room); g < out.size(); ++g)
@@ -55,7 +55,7 @@ struct Rig {
   }
 
   ToyFallback fallback;
-  QvPtr<ToyEncoder> toy;
+  QvPtr<BufferedToyEncoder> toy;
 };
 
 const std::u16string kAGammaB = {u'A', kUnmappable, u'B'};
@@ -226,7 +226,7 @@ TEST(BufferedEncoderTest, ReplaceWithNullFallbackIsAccepted) {
 TEST(BufferedEncoderTest, HoldsOneCountedReferenceToTheFallback) {
   ToyFallback fb;
   {
-    QvPtr<ToyEncoder> toy(new ToyEncoder);
+    QvPtr<BufferedToyEncoder> toy(new BufferedToyEncoder);
     EXPECT_EQ(toy->SetErrorBehavior(ON_ERROR_FALLBACK, &fb, 0), STATUS_OK);
     EXPECT_EQ(fb.refCount, 1);
     EXPECT_EQ(toy->SetErrorBehavior(ON_ERROR_FALLBACK, &fb, 0), STATUS_OK);
@@ -244,7 +244,7 @@ TEST(BufferedEncoderTest, HoldsOneCountedReferenceToTheFallback) {
 }
 
 TEST(BufferedEncoderTest, GetMaxLengthCountsBytesPerCharacterOnly) {
-  QvPtr<ToyEncoder> toy(new ToyEncoder(nullptr, 4));
+  QvPtr<BufferedToyEncoder> toy(new BufferedToyEncoder(nullptr, 4));
   int32_t n = -1;
   EXPECT_EQ(toy->GetMaxLength(nullptr, 10, &n), STATUS_OK);
   EXPECT_EQ(n, 40);
@@ -274,7 +274,7 @@ TEST(BufferedEncoderTest, RefusedBufferGrowthFailsCleanlyAndLeavesTheEncoderUsab
     EXPECT_EQ(small.status, STATUS_ENC_MORE_OUTPUT);
     EXPECT_EQ(rig.Finish(8).bytes, "\x20\x22\xFF");
   }
-  EncodeRun run = EncodeInPieces(rig.toy.get(), std::u16string{kLong}, 1, 3);
+  EncodeRun run = EncodeInPieces(*rig.toy, std::u16string{kLong}, 1, 3);
   EXPECT_EQ(run.bytes, std::string(kLongLength, '\xE1'));
 }
 
@@ -322,14 +322,14 @@ TEST(BufferedEncoderTest, AnyPiecesAndAnyRoomGiveTheSameBytes) {
       EncodeRun expected = Expected(text, settings);
       Rig whole(settings);
       whole.toy->closing = kClosing;
-      ASSERT_EQ(EncodeWhole(whole.toy.get(), text), expected);
+      ASSERT_EQ(EncodeWhole(*whole.toy, text), expected);
       for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, len}) {
         Rig rig(settings);
         rig.toy->closing = kClosing;
         for (int32_t room : rooms) {
           SCOPED_TRACE(testing::Message() << "text #" << t << " piece " << piece << " room " << room
                                           << " behaviour " << settings.behavior);
-          ASSERT_EQ(EncodeInPieces(rig.toy.get(), text, piece, room), expected);
+          ASSERT_EQ(EncodeInPieces(*rig.toy, text, piece, room), expected);
           // Finish left nothing behind, so the same encoder serves again.
         }
       }
@@ -338,4 +338,4 @@ TEST(BufferedEncoderTest, AnyPiecesAndAnyRoomGiveTheSameBytes) {
 }
 
 }  // namespace
-}  // namespace kelvo::basetest
+}  // namespace kelvo::test

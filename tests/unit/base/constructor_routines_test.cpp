@@ -9,13 +9,12 @@
 #include "converters/base/one_byte_decoder.h"
 #include "converters/catalogue/constructor_routines.h"
 #include "host/qv_ptr.h"
-#include "tests/unit/base/alloc_failure.h"
-#include "tests/unit/base/decode_driver.h"
-#include "tests/unit/base/encode_driver.h"
-#include "tests/unit/base/fixture_tables.h"
-#include "tests/unit/base/helper_factories.h"
+#include "tests/unit/support/alloc_failure.h"
+#include "tests/unit/support/chunking_driver.h"
+#include "tests/unit/support/helper_components.h"
+#include "tests/unit/support/tables.h"
 
-namespace kelvo::basetest {
+namespace kelvo::test {
 namespace {
 
 using Routine = std::function<Result(qvISupports*, const QvID&, void**)>;
@@ -37,7 +36,7 @@ std::vector<RoutineCase> Routines() {
        false},
       {"CreateTableDecoder",
        [](qvISupports* o, const QvID& i, void** r) {
-         return CreateTableDecoder(&kDiacriticShift, DiacriticDecoding(), 1, o, i, r);
+         return CreateTableDecoder(&kT61Table, DiacriticDecoding(), 1, o, i, r);
        },
        false},
       {"CreateMultiTableDecoder",
@@ -103,7 +102,7 @@ TEST_F(ConstructorRoutinesTest, HandsOutAWorkingConverterWithOneReference) {
     if (c.encoder) {
       QvPtr<UnicodeEncoder> enc;
       ASSERT_EQ(c.create(nullptr, UnicodeEncoder::IID, enc.StartAssignmentVoid()), STATUS_OK) << c.name;
-      EncodeRun run = EncodeWhole(enc.get(), u"A");
+      EncodeRun run = EncodeWhole(*enc, u"A");
       EXPECT_EQ(run.bytes.back(), 'A') << c.name;
       EXPECT_EQ(enc->AddRef(), 2u) << c.name;
       EXPECT_EQ(enc->Release(), 1u);
@@ -114,7 +113,7 @@ TEST_F(ConstructorRoutinesTest, HandsOutAWorkingConverterWithOneReference) {
     } else {
       QvPtr<UnicodeDecoder> dec;
       ASSERT_EQ(c.create(nullptr, UnicodeDecoder::IID, dec.StartAssignmentVoid()), STATUS_OK) << c.name;
-      EXPECT_EQ(DecodeWhole(dec.get(), "A").text, u"A") << c.name;
+      EXPECT_EQ(DecodeWhole(*dec, "A").text, u"A") << c.name;
       EXPECT_EQ(dec->AddRef(), 2u) << c.name;
       EXPECT_EQ(dec->Release(), 1u);
       QvPtr<qvISupports> base;
@@ -124,4 +123,4 @@ TEST_F(ConstructorRoutinesTest, HandsOutAWorkingConverterWithOneReference) {
 }
 
 }  // namespace
-}  // namespace kelvo::basetest
+}  // namespace kelvo::test

@@ -7,11 +7,11 @@
 
 #include "converters/base/one_byte_decoder.h"
 #include "host/qv_ptr.h"
-#include "tests/unit/base/decode_driver.h"
-#include "tests/unit/base/fixture_tables.h"
-#include "tests/unit/base/helper_factories.h"
+#include "tests/unit/support/chunking_driver.h"
+#include "tests/unit/support/helper_components.h"
+#include "tests/unit/support/tables.h"
 
-namespace kelvo::basetest {
+namespace kelvo::test {
 namespace {
 
 class OneByteDecoderTest : public testing::Test {
@@ -26,7 +26,7 @@ TEST_F(OneByteDecoderTest, EveryByteValueDecodesAsTheTableSays) {
   QvPtr<UnicodeDecoder> dec = NewDecoder();
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  DecodeRun run = DecodeWhole(dec.get(), all);
+  DecodeRun run = DecodeWhole(*dec, all);
   ASSERT_EQ(run.failure, STATUS_OK);
   ASSERT_EQ(run.text.size(), 256u);
   for (int b = 0; b < 256; ++b) {
@@ -69,10 +69,10 @@ TEST_F(OneByteDecoderTest, CountsFollowTheSmallerOfInputAndRoom) {
 TEST_F(OneByteDecoderTest, AnyPiecesAndRoomGiveTheSameText) {
   QvPtr<UnicodeDecoder> dec = NewDecoder();
   const std::string bytes = "A\xA1\x0A\xC0\x7F\xFF z\xA3";
-  DecodeRun whole = DecodeWhole(dec.get(), bytes);
+  DecodeRun whole = DecodeWhole(*dec, bytes);
   for (size_t piece = 1; piece <= bytes.size(); ++piece)
     for (int32_t room = 1; room <= 10; ++room)
-      ASSERT_EQ(DecodeInPieces(dec.get(), bytes, piece, room), whole) << piece << "/" << room;
+      ASSERT_EQ(DecodeInPieces(*dec, bytes, piece, room), whole) << piece << "/" << room;
 }
 
 TEST_F(OneByteDecoderTest, MaxLengthIsExact) {
@@ -95,7 +95,7 @@ TEST_F(OneByteDecoderTest, MissingHelperIsReportedOnEveryCallUntilItCanBeCreated
       EXPECT_EQ(dl, 0);
     }
   }
-  EXPECT_EQ(DecodeWhole(dec.get(), "ABC").text, u"ABC");
+  EXPECT_EQ(DecodeWhole(*dec, "ABC").text, u"ABC");
 }
 
 TEST_F(OneByteDecoderTest, FailedTableBuildIsRetriedAndNeverDecodedThrough) {
@@ -113,11 +113,11 @@ TEST_F(OneByteDecoderTest, FailedTableBuildIsRetriedAndNeverDecodedThrough) {
     EXPECT_EQ(dl, 0);
   }
   EXPECT_EQ(CountingDecodeHelper::fastDecodeCalls, 0) << "decoded through a table that was never built";
-  EXPECT_EQ(DecodeWhole(dec.get(), "A\xA1").text, u"A\u0104");
-  EXPECT_EQ(DecodeWhole(dec.get(), "\xC0").text, u"\u0393");
+  EXPECT_EQ(DecodeWhole(*dec, "A\xA1").text, u"A\u0104");
+  EXPECT_EQ(DecodeWhole(*dec, "\xC0").text, u"\u0393");
   EXPECT_EQ(CountingDecodeHelper::buildCalls, 3) << "built once it succeeded, then kept";
   EXPECT_EQ(CountingDecodeHelper::instances, 1) << "one helper for the decoder's lifetime";
 }
 
 }  // namespace
-}  // namespace kelvo::basetest
+}  // namespace kelvo::test

@@ -9,18 +9,18 @@
 #include "converters/base/multi_table_decoder.h"
 #include "converters/base/table_decoder.h"
 #include "host/qv_ptr.h"
-#include "tests/unit/base/decode_driver.h"
-#include "tests/unit/base/fixture_tables.h"
-#include "tests/unit/base/helper_factories.h"
+#include "tests/unit/support/chunking_driver.h"
+#include "tests/unit/support/helper_components.h"
+#include "tests/unit/support/tables.h"
 
-namespace kelvo::basetest {
+namespace kelvo::test {
 namespace {
 
 class TableDecoderTest : public testing::Test {
  protected:
   void SetUp() override { EnsureHelpersRegistered(); }
   static QvPtr<UnicodeDecoder> Diacritic() {
-    return QvPtr<UnicodeDecoder>(new TableDecoder(&kDiacriticShift, DiacriticDecoding(), 1));
+    return QvPtr<UnicodeDecoder>(new TableDecoder(&kT61Table, DiacriticDecoding(), 1));
   }
   static QvPtr<UnicodeDecoder> DoubleByte() {
     const DoubleByteDecoderTables& t = DoubleByteDecoder();
@@ -32,7 +32,7 @@ class TableDecoderTest : public testing::Test {
     std::u16string text;
   };
   static Call Convert(UnicodeDecoder* dec, std::string_view bytes, int32_t room) {
-    std::u16string out(static_cast<size_t>(room) + kGuardUnits, kGuardUnit);
+    std::u16string out(static_cast<size_t>(room) + kGuard, kGuardUnit);
     int32_t sl = static_cast<int32_t>(bytes.size()), dl = room;
     Result r = dec->Convert(bytes.data(), &sl, out.data(), &dl);
     for (size_t g = static_cast<size_t>(room); g < out.size(); ++g) EXPECT_EQ(out[g], kGuardUnit);
@@ -62,7 +62,7 @@ TEST_F(TableDecoderTest, SequencesAndUnmappedCodes) {
                         // Unmapped: a code below 0x20 stands for itself, others are U+FFFD.
                         Case{"\xC4\x41", u"\uFFFD"}, Case{"\xD5\x80", u"\uFFFD\uFFFD"}, Case{"\x0A", u"\n"}}) {
     QvPtr<UnicodeDecoder> dec = Diacritic();
-    EXPECT_EQ(DecodeWhole(dec.get(), c.bytes).text, c.text) << c.bytes;
+    EXPECT_EQ(DecodeWhole(*dec, c.bytes).text, c.text) << c.bytes;
   }
 }
 
@@ -132,7 +132,7 @@ TEST_F(TableDecoderTest, MultiTableSequencesAndUnmappedBytes) {
            Case{"unmapped pair, high trail", "\x82\x81" "A", u"\uFFFD" "A"},
        }) {
     QvPtr<UnicodeDecoder> dec = DoubleByte();
-    EXPECT_EQ(DecodeWhole(dec.get(), c.bytes).text, c.text) << c.name;
+    EXPECT_EQ(DecodeWhole(*dec, c.bytes).text, c.text) << c.name;
   }
 }
 
@@ -161,11 +161,11 @@ TEST_F(TableDecoderTest, AnyPiecesAndAnyRoomGiveTheSameText) {
     for (size_t i = 0; i < len; ++i) bytes += alphabet[rng() % std::size(alphabet)];
     for (auto make : {Diacritic, DoubleByte}) {
       QvPtr<UnicodeDecoder> ref = make();
-      DecodeRun whole = DecodeWhole(ref.get(), bytes);
+      DecodeRun whole = DecodeWhole(*ref, bytes);
       for (size_t piece = 1; piece <= bytes.size(); ++piece) {
         for (int32_t room : {1, 2, 3, 5, 16}) {
           QvPtr<UnicodeDecoder> dec = make();
-          ASSERT_EQ(DecodeInPieces(dec.get(), bytes, piece, room), whole)
+          ASSERT_EQ(DecodeInPieces(*dec, bytes, piece, room), whole)
               << "text #" << t << " piece " << piece << " room " << room;
         }
       }
@@ -198,4 +198,4 @@ TEST_F(TableDecoderTest, MissingHelperIsReportedUntilItCanBeCreatedAndTakesNothi
 }
 
 }  // namespace
-}  // namespace kelvo::basetest
+}  // namespace kelvo::test

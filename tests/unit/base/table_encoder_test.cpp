@@ -13,12 +13,11 @@
 #include "converters/base/no_ascii_table_encoder.h"
 #include "converters/base/table_encoder.h"
 #include "host/qv_ptr.h"
-#include "tests/unit/base/decode_driver.h"
-#include "tests/unit/base/encode_driver.h"
-#include "tests/unit/base/fixture_tables.h"
-#include "tests/unit/base/helper_factories.h"
+#include "tests/unit/support/chunking_driver.h"
+#include "tests/unit/support/helper_components.h"
+#include "tests/unit/support/tables.h"
 
-namespace kelvo::basetest {
+namespace kelvo::test {
 namespace {
 
 class TableEncoderTest : public testing::Test {
@@ -29,7 +28,7 @@ class TableEncoderTest : public testing::Test {
     return QvPtr<UnicodeEncoder>(new TableEncoder(&kOneByteShift, ToyLatinEncoding(), 1));
   }
   static QvPtr<UnicodeEncoder> Diacritic() {
-    return QvPtr<UnicodeEncoder>(new TableEncoder(&kDiacriticShift, DiacriticEncoding(), 2));
+    return QvPtr<UnicodeEncoder>(new TableEncoder(&kT61Table, DiacriticEncoding(), 2));
   }
   static QvPtr<UnicodeEncoder> Multi() {
     const MultiEncoderTables& t = MultiEncoder();
@@ -45,7 +44,7 @@ class TableEncoderTest : public testing::Test {
     std::string bytes;
   };
   static Call Convert(UnicodeEncoder* enc, std::u16string_view text, int32_t room) {
-    std::string out(static_cast<size_t>(room) + kGuardLength, static_cast<char>(kGuardByte));
+    std::string out(static_cast<size_t>(room) + kGuard, static_cast<char>(kGuardByte));
     int32_t sl = static_cast<int32_t>(text.size()), dl = room;
     Result r = enc->Convert(text.data(), &sl, out.data(), &dl);
     for (size_t g = static_cast<size_t>(room); g < out.size(); ++g)
@@ -113,7 +112,7 @@ TEST_F(TableEncoderTest, CompositionLongerThanTheRoomIsHeld) {
   EXPECT_EQ(got.status, STATUS_ENC_MORE_OUTPUT);
   EXPECT_EQ(got.srcLength, 1);
   EXPECT_EQ(got.bytes, "\xA4\xD4\xA4\xA1\xA4\xBF\xA4");
-  EncodeRun rest = EncodeInPieces(enc.get(), u"", 1, 4);
+  EncodeRun rest = EncodeInPieces(*enc, u"", 1, 4);
   EXPECT_EQ(rest.bytes, "\xA2") << "Finish writes the last byte";
 }
 
@@ -128,8 +127,8 @@ TEST_F(TableEncoderTest, CodeTheWriterCannotPlaceEndsAsUnrepresentable) {
 
   ASSERT_EQ(enc->SetErrorBehavior(ON_ERROR_REPLACE, nullptr, u'?'), STATUS_OK);
   for (int32_t room : {1, 2, 16}) {
-    EXPECT_EQ(EncodeInPieces(enc.get(), u"a^b\u00E1", 1, room).bytes, "a?b\xC2\x61") << room;
-    EXPECT_EQ(EncodeWhole(enc.get(), u"a^b\u00E1").bytes, "a?b\xC2\x61");
+    EXPECT_EQ(EncodeInPieces(*enc, u"a^b\u00E1", 1, room).bytes, "a?b\xC2\x61") << room;
+    EXPECT_EQ(EncodeWhole(*enc, u"a^b\u00E1").bytes, "a?b\xC2\x61");
   }
 }
 
@@ -143,12 +142,12 @@ TEST_F(TableEncoderTest, AnyPiecesAndAnyRoomGiveTheSameBytes) {
       for (size_t i = 0; i < len; ++i) text += alphabet[rng() % alphabet.size()];
       QvPtr<UnicodeEncoder> ref = Multi();
       ref->SetErrorBehavior(behavior, nullptr, 0x4E00);
-      EncodeRun whole = EncodeWhole(ref.get(), text);
+      EncodeRun whole = EncodeWhole(*ref, text);
       for (size_t piece : {size_t{1}, size_t{2}, len}) {
         for (int32_t room = 1; room <= 9; ++room) {
           QvPtr<UnicodeEncoder> enc = Multi();
           enc->SetErrorBehavior(behavior, nullptr, 0x4E00);
-          ASSERT_EQ(EncodeInPieces(enc.get(), text, piece, room), whole)
+          ASSERT_EQ(EncodeInPieces(*enc, text, piece, room), whole)
               << "text #" << t << " piece " << piece << " room " << room;
         }
       }
@@ -164,9 +163,9 @@ TEST_F(TableEncoderTest, DoubleByteCharsetRoundTrips) {
   for (Unichar c = 0x4E00; c <= 0x4E3E; ++c) all += c;
   all += 0x5000;
   QvPtr<UnicodeEncoder> enc = Multi();
-  EncodeRun bytes = EncodeWhole(enc.get(), all);
+  EncodeRun bytes = EncodeWhole(*enc, all);
   ASSERT_TRUE(bytes.unmapped.empty());
-  EXPECT_EQ(DecodeWhole(dec.get(), bytes.bytes).text, all);
+  EXPECT_EQ(DecodeWhole(*dec, bytes.bytes).text, all);
 }
 
 TEST_F(TableEncoderTest, GetMaxLengthIsBytesPerCharacter) {
@@ -239,7 +238,7 @@ TEST_F(TableEncoderTest, MissingHelperIsReportedUntilItCanBeCreated) {
         EXPECT_EQ(set, std::vector<uint32_t>(kRepresentableSetWords, 0x5A5A5A5Au)) << "set left as it was";
       }
       // Finish needs no helper.
-      EXPECT_EQ(EncodeInPieces(enc.get(), u"", 1, 4).failure, STATUS_OK);
+      EXPECT_EQ(EncodeInPieces(*enc, u"", 1, 4).failure, STATUS_OK);
     }
     Call c = Convert(enc.get(), u"A", 8);
     EXPECT_EQ(c.status, STATUS_OK);
@@ -263,4 +262,4 @@ TEST_F(TableEncoderTest, HelperMadeByFillRepresentableServesConvert) {
 }
 
 }  // namespace
-}  // namespace kelvo::basetest
+}  // namespace kelvo::test

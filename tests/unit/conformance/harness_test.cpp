@@ -4,17 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "tests/unit/conformance/engine.h"
-#include "tests/unit/conformance/toy_converters.h"
+#include "tests/unit/support/toy_converters.h"
 
 namespace kelvo::conformance {
 namespace {
 
 using testing::Contains;
 using testing::HasSubstr;
-using toy::DecoderFault;
-using toy::EncoderFault;
-using toy::ToyDecoder;
-using toy::ToyEncoder;
+using test::DecoderFault;
+using test::EncoderFault;
+using test::FaultyDecoder;
+using test::FaultyEncoder;
 
 const std::vector<Bytes> kToyBytes = {
     "ab\x81" "Az",          // a two-byte character between ASCII
@@ -40,12 +40,12 @@ const std::vector<Text> kToyText = {
 };
 
 DecoderFactory ToyDecoders(DecoderFault fault) {
-  return [fault] { return QvPtr<UnicodeDecoder>(new ToyDecoder(fault)); };
+  return [fault] { return QvPtr<UnicodeDecoder>(new FaultyDecoder(fault)); };
 }
 
 EncoderFactory ToyEncoders(EncoderFault fault, int32_t behavior) {
   return [fault, behavior] {
-    QvPtr<UnicodeEncoder> enc(new ToyEncoder(fault));
+    QvPtr<UnicodeEncoder> enc(new FaultyEncoder(fault));
     enc->SetErrorBehavior(behavior, nullptr, u'?');
     return enc;
   };

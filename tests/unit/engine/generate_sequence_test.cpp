@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "unit/engine/shift_fixture.h"
 #include "engine/shift_table.h"
+#include "tests/unit/support/tables.h"
 
 namespace kelvo::test {
 namespace {

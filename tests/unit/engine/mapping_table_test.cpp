@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/mapping_table.h"
-#include "unit/engine/mapping_fixture.h"
+#include "tests/unit/support/tables.h"
 
 namespace kelvo::test {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "unit/engine/mapping_fixture.h"
-#include "unit/engine/shift_fixture.h"
-#include "unit/helpers/helper_fixture.h"
+#include "tests/unit/support/chunking_driver.h"
+#include "tests/unit/support/helper_components.h"
+#include "tests/unit/support/tables.h"
 
 namespace kelvo::test {
 namespace {
@@ -45,7 +45,7 @@ struct Outcome {
 
 Outcome DecodeOnce(DecodeHelper* h, const std::string& in, int32_t room, const ShiftTable* shift,
                    const MappingTable* map) {
-  std::vector<Unichar> dest(static_cast<size_t>(room) + kGuards, kGuardUnit);
+  std::vector<Unichar> dest(static_cast<size_t>(room) + kGuard, kGuardUnit);
   int32_t srcLength = static_cast<int32_t>(in.size()), destLength = room;
   const Result r = h->DecodeWithTable(in.data(), &srcLength, dest.data(), &destLength, shift, map);
   for (size_t g = static_cast<size_t>(room); g < dest.size(); ++g) EXPECT_EQ(dest[g], kGuardUnit);
@@ -54,7 +54,7 @@ Outcome DecodeOnce(DecodeHelper* h, const std::string& in, int32_t room, const S
 
 Outcome DecodeMultiOnce(DecodeHelper* h, const std::string& in, int32_t room, int32_t n, const ByteRange* ranges,
                         const ShiftTable* const* shifts, const MappingTable* const* maps) {
-  std::vector<Unichar> dest(static_cast<size_t>(room) + kGuards, kGuardUnit);
+  std::vector<Unichar> dest(static_cast<size_t>(room) + kGuard, kGuardUnit);
   int32_t srcLength = static_cast<int32_t>(in.size()), destLength = room;
   const Result r = h->DecodeWithTables(in.data(), &srcLength, dest.data(), &destLength, n, ranges, shifts, maps);
   for (size_t g = static_cast<size_t>(room); g < dest.size(); ++g) EXPECT_EQ(dest[g], kGuardUnit);
@@ -306,11 +306,14 @@ TEST(DecodeHelperLoops, ChunkingAndRoomInvariance) {
     std::string in = trial == 0 ? S({0x8E, 0xA2, 0xA1, 0xA1, 0x8E, 0xA2, 0xA1, 0x41}) : "";
     for (int i = 0; i < 40; ++i) in.push_back(static_cast<char>(alphabet[rng() % std::size(alphabet)]));
     for (const DecodeStep* step : {&multi, &single}) {
-      const DecodeRun whole = RunDecode(*step, in, in.size(), static_cast<int32_t>(in.size()) + 1);
+      auto run = [&](size_t chunk, int32_t room) {
+        return DecodeInPieces(*step, in, chunk, room, CutBytes::kCallerHolds);
+      };
+      const DecodeRun whole = run(in.size(), static_cast<int32_t>(in.size()) + 1);
       for (size_t chunk = 1; chunk <= in.size(); ++chunk)
-        EXPECT_EQ(RunDecode(*step, in, chunk, 64), whole) << "chunk " << chunk << " trial " << trial;
+        EXPECT_EQ(run(chunk, 64), whole) << "chunk " << chunk << " trial " << trial;
       for (int32_t room = 1; room <= static_cast<int32_t>(in.size()); ++room)
-        EXPECT_EQ(RunDecode(*step, in, in.size(), room), whole) << "room " << room << " trial " << trial;
+        EXPECT_EQ(run(in.size(), room), whole) << "room " << room << " trial " << trial;
     }
   }
 }
@@ -327,7 +330,7 @@ TEST(DecodeWithFastTable, CountsAndStatus) {
   } cases[] = {{10, 4, STATUS_MORE_OUTPUT, 4}, {10, 10, STATUS_OK, 10}, {3, 10, STATUS_OK, 3},
                {0, 4, STATUS_OK, 0},           {5, 0, STATUS_MORE_OUTPUT, 0}};
   for (const auto& c : cases) {
-    std::vector<Unichar> dest(static_cast<size_t>(c.room) + kGuards, kGuardUnit);
+    std::vector<Unichar> dest(static_cast<size_t>(c.room) + kGuard, kGuardUnit);
     int32_t srcLength = c.srcLength, destLength = c.room;
     EXPECT_EQ(h->DecodeWithFastTable(in.data(), &srcLength, dest.data(), &destLength, table, 256), c.status);
     EXPECT_EQ(srcLength, c.n);
@@ -361,7 +364,7 @@ TEST(BuildFastTable, EqualsDecodingEachByteAndFastLoopEqualsTableLoop) {
     for (size_t len : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{17}, all.size() - offset}) {
       const std::string in = all.substr(offset, len);
       const Outcome slow = DecodeOnce(h.get(), in, static_cast<int32_t>(in.size()), &one, &t->table);
-      std::vector<Unichar> dest(in.size() + kGuards, kGuardUnit);
+      std::vector<Unichar> dest(in.size() + kGuard, kGuardUnit);
       int32_t srcLength = static_cast<int32_t>(in.size()), destLength = srcLength;
       EXPECT_EQ(h->DecodeWithFastTable(in.data(), &srcLength, dest.data(), &destLength, fast, 256), STATUS_OK);
       EXPECT_EQ(std::u16string(dest.begin(), dest.begin() + destLength), slow.out) << offset << " " << len;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "unit/engine/mapping_fixture.h"
-#include "unit/engine/shift_fixture.h"
-#include "unit/helpers/helper_fixture.h"
+#include "tests/unit/support/chunking_driver.h"
+#include "tests/unit/support/helper_components.h"
+#include "tests/unit/support/tables.h"
 
 namespace kelvo::test {
 namespace {
@@ -25,11 +25,11 @@ struct Outcome {
 
 template <class Call>
 Outcome Encode(const std::u16string& in, int32_t room, Call call) {
-  std::vector<char> dest(static_cast<size_t>(room) + kGuards, kGuardByte);
+  std::vector<char> dest(static_cast<size_t>(room) + kGuard, static_cast<char>(kGuardByte));
   int32_t srcLength = static_cast<int32_t>(in.size()), destLength = room;
   const Result r = call(in.data(), &srcLength, dest.data(), &destLength);
   for (size_t g = static_cast<size_t>(room); g < dest.size(); ++g)
-    if (dest[g] != kGuardByte) ADD_FAILURE() << "written past the destination, room " << room;
+    if (static_cast<uint8_t>(dest[g]) != kGuardByte) ADD_FAILURE() << "written past the destination, room " << room;
   EXPECT_GE(destLength, 0);
   EXPECT_LE(destLength, room);
   return {r, srcLength, std::vector<uint8_t>(dest.begin(), dest.begin() + destLength)};

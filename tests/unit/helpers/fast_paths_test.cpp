@@ -14,9 +14,9 @@
 
 #include "engine/table_decode.h"
 #include "engine/table_encode.h"
-#include "tests/unit/engine/mapping_fixture.h"
-#include "tests/unit/engine/shift_fixture.h"
-#include "tests/unit/helpers/helper_fixture.h"
+#include "tests/unit/support/chunking_driver.h"
+#include "tests/unit/support/helper_components.h"
+#include "tests/unit/support/tables.h"
 
 namespace kelvo::test {
 namespace {
@@ -216,7 +216,7 @@ void ExpectSameDecode(const DecodeFn& fast, const DecodeFn& plain, const std::st
                       int32_t room, int srcOffset, int destOffset, const std::string& what) {
   std::vector<char> src(static_cast<size_t>(length) + 8);
   std::memcpy(src.data() + srcOffset, input.data(), static_cast<size_t>(length));
-  const size_t destUnits = static_cast<size_t>(room) + 2 * kGuards;
+  const size_t destUnits = static_cast<size_t>(room) + 2 * kGuard;
   std::vector<Unichar> a(destUnits, kGuardUnit), b(destUnits, kGuardUnit);
   int32_t aSrc = length, aDest = room, bSrc = length, bDest = room;
   const Result ra = fast(src.data() + srcOffset, &aSrc, a.data() + destOffset, &aDest);
@@ -239,8 +239,9 @@ void CompareDecodeOverInputs(Fast fast, Plain plain, const std::string& name) {
     // The whole of each input decodes alike however it is cut up.
     for (size_t chunk : {size_t{300}, size_t{1000}, input.size()}) {
       for (int32_t room : {1, 600, 4096}) {
-        const DecodeRun a = RunDecode(fast, input, chunk, room);
-        const DecodeRun b = RunDecode(plain, input, chunk, room);
+        const DecodeRun a = DecodeInPieces(fast, input, chunk, room, CutBytes::kCallerHolds);
+        const DecodeRun b = DecodeInPieces(plain, input, chunk, room, CutBytes::kCallerHolds);
+        EXPECT_EQ(a.stalls, 0) << name << " chunk " << chunk << " room " << room;
         EXPECT_EQ(a, b) << name << " chunk " << chunk << " room " << room;
       }
     }
@@ -402,7 +403,7 @@ void ExpectSameEncode(const EncodeFn& fast, const EncodeFn& plain, const std::u1
                       int32_t room, int srcOffset, int destOffset, const std::string& what) {
   std::vector<Unichar> src(static_cast<size_t>(length) + 4);
   std::copy(input.begin(), input.begin() + length, src.begin() + srcOffset);
-  const size_t destBytes = static_cast<size_t>(room) + 2 * kGuards;
+  const size_t destBytes = static_cast<size_t>(room) + 2 * kGuard;
   std::vector<char> a(destBytes, kGuardByte), b(destBytes, kGuardByte);
   int32_t aSrc = length, aDest = room, bSrc = length, bDest = room;
   const Result ra = fast(src.data() + srcOffset, &aSrc, a.data() + destOffset, &aDest);

@@ -19,7 +19,7 @@
 #include "tables/all_mapping_tables.h"
 #include "tables/mapping_tables.h"
 #include "tables/shift_tables.h"
-#include "unit/engine/mapping_fixture.h"
+#include "tests/unit/support/tables.h"
 
 namespace kelvo::test {
 namespace {

@@ -13,9 +13,9 @@
 #include "host/qv_module.h"
 #include "host/qv_ptr.h"
 #include "services/converter_input_stream.h"
-#include "unit/services/toy_converters.h"
+#include "tests/unit/support/toy_converters.h"
 
-namespace kelvo::servicestest {
+namespace kelvo::test {
 namespace {
 
 constexpr Unichar kGuard = 0xBEEF;
@@ -349,4 +349,4 @@ TEST(ConverterInputStream, ASecondInitReadsOnlyTheNewSource) {
 }
 
 }  // namespace
-}  // namespace kelvo::servicestest
+}  // namespace kelvo::test

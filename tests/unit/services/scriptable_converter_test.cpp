@@ -10,9 +10,9 @@
 #include "host/qv_module.h"
 #include "host/qv_ptr.h"
 #include "services/scriptable_converter.h"
-#include "unit/services/toy_converters.h"
+#include "tests/unit/support/toy_converters.h"
 
-namespace kelvo::servicestest {
+namespace kelvo::test {
 namespace {
 
 char* const kPoisonBytes = reinterpret_cast<char*>(uintptr_t{0x5a5a5a5a});
@@ -197,4 +197,4 @@ TEST(ScriptableConverter, FailedSetCharsetLeavesTheStepsDoneBeforeIt) {
 }
 
 }  // namespace
-}  // namespace kelvo::servicestest
+}  // namespace kelvo::test

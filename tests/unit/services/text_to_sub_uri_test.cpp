@@ -18,7 +18,7 @@
 #include "host/qv_ptr.h"
 #include "services/text_to_sub_uri.h"
 
-namespace kelvo::servicestest {
+namespace kelvo::test {
 namespace {
 
 QvPtr<TextToSubUri> Service() {
@@ -361,4 +361,4 @@ TEST(TextToSubUri, EscapedTextsComeBackWhole) {
 }
 
 }  // namespace
-}  // namespace kelvo::servicestest
+}  // namespace kelvo::test

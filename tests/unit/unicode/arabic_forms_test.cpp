@@ -8,16 +8,16 @@
 #include <string>
 
 #include "converters/unicode/arabic_forms_encoder.h"
-#include "unit/unicode/conversion_driver.h"
+#include "tests/unit/support/chunking_driver.h"
 
 namespace kelvo {
 namespace {
 
 using namespace std::string_literals;
 
-using testing::Bytes;
-using testing::Hex;
-using testing::Make;
+using test::Bytes;
+using test::Hex;
+using test::Make;
 
 QvPtr<UnicodeEncoder> MakeEncoder() { return Make<UnicodeEncoder>(CreateArabicFormsEncoder); }
 
@@ -32,7 +32,7 @@ class ArabicFormsEncode : public ::testing::TestWithParam<EncodeCase> {};
 TEST_P(ArabicFormsEncode, GivesTheBytes) {
   const EncodeCase& c = GetParam();
   auto enc = MakeEncoder();
-  const auto got = testing::EncodeOnce(*enc, c.text, 2 * static_cast<int32_t>(c.text.size()));
+  const auto got = test::EncodeOnce(*enc, c.text, 2 * static_cast<int32_t>(c.text.size()));
   EXPECT_EQ(got.status, STATUS_OK);
   EXPECT_EQ(got.consumed, static_cast<int32_t>(c.text.size()));
   EXPECT_EQ(Hex(got.bytes), Hex(c.bytes));
@@ -79,7 +79,7 @@ TEST(ArabicFormsEncoder, StopsBeforeTheUnitThatDoesNotFit) {
   };
   for (const Case& c : cases) {
     auto enc = MakeEncoder();
-    const auto got = testing::EncodeOnce(*enc, c.text, c.room);
+    const auto got = test::EncodeOnce(*enc, c.text, c.room);
     EXPECT_EQ(got.status, c.status);
     EXPECT_EQ(got.consumed, c.consumed);
     EXPECT_EQ(Hex(got.bytes), Hex(c.bytes));
@@ -89,12 +89,12 @@ TEST(ArabicFormsEncoder, StopsBeforeTheUnitThatDoesNotFit) {
 TEST(ArabicFormsEncoder, AnyRoomGivesTheSameBytes) {
   const std::u16string text = u"\uFEFBa\u0627\uFE8E\uFEF5\u0661\uFEFC";
   auto whole = MakeEncoder();
-  const Bytes want = testing::EncodeAll(*whole, text).bytes;
+  const Bytes want = test::ToBytes(test::EncodeWhole(*whole, text).bytes);
   EXPECT_EQ(Hex(want), Hex(Bytes{0xA1, 0xA5, 0x61, 0xC7, 0xA2, 0xA5, 0xB1, 0xA1, 0xA6}));
   for (size_t chunk = 1; chunk <= text.size(); ++chunk)
     for (int32_t room = 1; room <= 4; ++room) {
       auto enc = MakeEncoder();
-      ASSERT_EQ(Hex(testing::EncodeInPieces(*enc, text, chunk, room).bytes), Hex(want));
+      ASSERT_EQ(Hex(test::EncodeInPieces(*enc, text, chunk, room).bytes), Hex(want));
     }
 }
 
@@ -105,7 +105,7 @@ TEST(ArabicFormsEncoder, Settings) {
   EXPECT_EQ(enc->GetMaxLength(nullptr, 5, &n), STATUS_OK);
   EXPECT_EQ(n, 10);
   EXPECT_EQ(enc->Reset(), STATUS_OK);
-  const auto fin = testing::FinishOnce(*enc, 4);
+  const auto fin = test::FinishOnce(*enc, 4);
   EXPECT_EQ(fin.status, STATUS_OK);
   EXPECT_TRUE(fin.bytes.empty());
 }
@@ -172,7 +172,7 @@ TEST(ArabicFormsEncoderIcu, WritesEveryFormIcuShapesTheLettersInto) {
       const std::u16string shaped = IcuShape(text);
       auto enc = MakeEncoder();
       for (char16_t unit : shaped) {
-        const auto got = testing::EncodeOnce(*enc, std::u16string(1, unit), 4);
+        const auto got = test::EncodeOnce(*enc, std::u16string(1, unit), 4);
         const bool icuLeavesItNominal = letter == 0x0621 && unit == 0x0621;
         EXPECT_EQ(got.bytes.empty(), icuLeavesItNominal) << "shaped " << Hex(shaped);
       }
@@ -193,7 +193,7 @@ TEST(ArabicFormsEncoderIcu, IsolatedFormIsTheIso88596ByteOfTheLetter) {
     ASSERT_EQ(shaped.size(), 1u);
     EXPECT_GE(shaped[0], 0xFE80);
     auto enc = MakeEncoder();
-    const auto got = testing::EncodeOnce(*enc, shaped, 2);
+    const auto got = test::EncodeOnce(*enc, shaped, 2);
     uint8_t want = IcuIso88596Byte(letter);
     for (const OwnGlyph& g : ownGlyphs)
       if (g.letter == letter) want = g.isolated;
@@ -201,7 +201,7 @@ TEST(ArabicFormsEncoderIcu, IsolatedFormIsTheIso88596ByteOfTheLetter) {
   }
   // The hamza's only form.
   auto enc = MakeEncoder();
-  EXPECT_EQ(Hex(testing::EncodeOnce(*enc, u"\uFE80", 2).bytes), Hex(Bytes{IcuIso88596Byte(0x0621)}));
+  EXPECT_EQ(Hex(test::EncodeOnce(*enc, u"\uFE80", 2).bytes), Hex(Bytes{IcuIso88596Byte(0x0621)}));
 }
 
 TEST(ArabicFormsEncoderIcu, LamAlefLigaturesOfIcuAreWritten) {
@@ -210,7 +210,7 @@ TEST(ArabicFormsEncoderIcu, LamAlefLigaturesOfIcuAreWritten) {
       const std::u16string shaped = IcuShape(text);
       ASSERT_GE(shaped.back(), 0xFEF5) << Hex(shaped);
       auto enc = MakeEncoder();
-      const auto got = testing::EncodeOnce(*enc, shaped, 8);
+      const auto got = test::EncodeOnce(*enc, shaped, 8);
       // One unit a byte, and the ligature as its lam and its alef.
       EXPECT_EQ(got.bytes.size(), shaped.size() + 1) << Hex(shaped) << " -> " << Hex(got.bytes);
     }
@@ -224,9 +224,9 @@ TEST(ArabicFormsEncoderIcu, VowelMarksAreWrittenFromTheirNominalCodePointsOnly) 
   EXPECT_GE(shaped[1], 0xFE70);
   EXPECT_LE(shaped[1], 0xFE7F);
   auto enc = MakeEncoder();
-  EXPECT_EQ(Hex(testing::EncodeOnce(*enc, shaped, 4).bytes), Hex(Bytes{0xC8}));
+  EXPECT_EQ(Hex(test::EncodeOnce(*enc, shaped, 4).bytes), Hex(Bytes{0xC8}));
   // The caller who keeps the mark nominal keeps it in the bytes.
-  EXPECT_EQ(Hex(testing::EncodeOnce(*enc, std::u16string{shaped[0], u'\u064E'}, 4).bytes), Hex(Bytes{0xC8, 0xAB}));
+  EXPECT_EQ(Hex(test::EncodeOnce(*enc, std::u16string{shaped[0], u'\u064E'}, 4).bytes), Hex(Bytes{0xC8, 0xAB}));
 }
 #endif  // KELVO_HAVE_ICU
 

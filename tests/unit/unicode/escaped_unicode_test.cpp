@@ -6,18 +6,18 @@
 
 #include "converters/unicode/escaped_unicode_decoder.h"
 #include "converters/unicode/escaped_unicode_encoder.h"
-#include "unit/unicode/conversion_driver.h"
+#include "tests/unit/support/chunking_driver.h"
 
 namespace kelvo {
 namespace {
 
 using namespace std::string_literals;
 
-using testing::Bytes;
-using testing::Hex;
-using testing::Make;
-using testing::ToBytes;
-using testing::ToString;
+using test::Bytes;
+using test::Hex;
+using test::Make;
+using test::ToBytes;
+using test::ToString;
 
 QvPtr<UnicodeDecoder> MakeDecoder() { return Make<UnicodeDecoder>(CreateEscapedUnicodeDecoder); }
 QvPtr<UnicodeEncoder> MakeEncoder() { return Make<UnicodeEncoder>(CreateEscapedUnicodeEncoder); }
@@ -33,7 +33,7 @@ class EscapedDecode : public ::testing::TestWithParam<DecodeCase> {};
 TEST_P(EscapedDecode, GivesTheText) {
   const DecodeCase& c = GetParam();
   auto dec = MakeDecoder();
-  const auto got = testing::DecodeOnce(*dec, ToBytes(c.input), 32);
+  const auto got = test::DecodeOnce(*dec, ToBytes(c.input), 32);
   EXPECT_EQ(got.status, STATUS_OK);
   EXPECT_EQ(got.consumed, static_cast<int32_t>(strlen(c.input)));
   EXPECT_EQ(Hex(got.text), Hex(c.text));
@@ -58,29 +58,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EscapedUnicodeDecoder, EscapeCutBetweenCalls) {
   auto dec = MakeDecoder();
-  auto got = testing::DecodeOnce(*dec, ToBytes("\\u00"), 8);
+  auto got = test::DecodeOnce(*dec, ToBytes("\\u00"), 8);
   EXPECT_EQ(got.status, STATUS_OK);
   EXPECT_EQ(got.consumed, 4);
   EXPECT_TRUE(got.text.empty());
-  got = testing::DecodeOnce(*dec, ToBytes("e9"), 8);
+  got = test::DecodeOnce(*dec, ToBytes("e9"), 8);
   EXPECT_EQ(got.text, u"\u00E9");
 }
 
 TEST(EscapedUnicodeDecoder, TwoUnitsWithRoomForOneAreHeldTogether) {
   auto dec = MakeDecoder();
   int32_t n = -1;
-  auto got = testing::DecodeOnce(*dec, ToBytes("\\nz"), 1);
+  auto got = test::DecodeOnce(*dec, ToBytes("\\nz"), 1);
   EXPECT_EQ(got.status, STATUS_MORE_OUTPUT);
   EXPECT_EQ(got.consumed, 2);
   EXPECT_TRUE(got.text.empty());
   dec->GetMaxLength(nullptr, 1, &n);
   EXPECT_EQ(n, 3);
   // Handed out one at a time when the room is one unit.
-  got = testing::DecodeOnce(*dec, ToBytes("z"), 1);
+  got = test::DecodeOnce(*dec, ToBytes("z"), 1);
   EXPECT_EQ(got.status, STATUS_MORE_OUTPUT);
   EXPECT_EQ(got.consumed, 0);
   EXPECT_EQ(got.text, u"\\");
-  got = testing::DecodeOnce(*dec, ToBytes("z"), 4);
+  got = test::DecodeOnce(*dec, ToBytes("z"), 4);
   EXPECT_EQ(got.status, STATUS_OK);
   EXPECT_EQ(got.text, u"nz");
 }
@@ -95,17 +95,17 @@ TEST(EscapedUnicodeDecoder, GetMaxLengthBoundsTheNextCall) {
   const Case cases[] = {{"", "\\n"}, {"\\", "n"}, {"\\u0", "x"}, {"\\u004", "1"}, {"\\u", "x"}, {"a", "bc"}};
   for (const Case& c : cases) {
     auto dec = MakeDecoder();
-    testing::DecodeOnce(*dec, ToBytes(c.first), 8);
+    test::DecodeOnce(*dec, ToBytes(c.first), 8);
     int32_t bound = -1;
     EXPECT_EQ(dec->GetMaxLength(nullptr, static_cast<int32_t>(strlen(c.second)), &bound), STATUS_OK);
-    const auto got = testing::DecodeOnce(*dec, ToBytes(c.second), 8);
+    const auto got = test::DecodeOnce(*dec, ToBytes(c.second), 8);
     EXPECT_LE(static_cast<int32_t>(got.text.size()), bound) << c.first << " then " << c.second;
   }
 }
 
 TEST(EscapedUnicodeDecoder, FullDestinationIsReportedAsSuch) {
   auto dec = MakeDecoder();
-  const auto got = testing::DecodeOnce(*dec, ToBytes("abc"), 2);
+  const auto got = test::DecodeOnce(*dec, ToBytes("abc"), 2);
   EXPECT_EQ(got.status, STATUS_MORE_OUTPUT);
   EXPECT_EQ(got.consumed, 2);
   EXPECT_EQ(got.text, u"ab");
@@ -120,11 +120,11 @@ TEST(EscapedUnicodeDecoder, ChunkingAndRoomDoNotChangeTheTextOfAnyBytes) {
     Bytes input(rng() % 14);
     for (auto& b : input) b = static_cast<uint8_t>(kPool[rng() % (sizeof kPool - 1)]);
     auto whole = MakeDecoder();
-    const auto want = testing::DecodeAll(*whole, input);
+    const auto want = test::DecodeWhole(*whole, input);
     for (size_t chunk = 1; chunk <= 4; ++chunk) {
       for (int32_t room = 1; room <= 3; ++room) {
         auto dec = MakeDecoder();
-        ASSERT_EQ(Hex(testing::DecodeInPieces(*dec, input, chunk, room).text), Hex(want.text))
+        ASSERT_EQ(Hex(test::DecodeInPieces(*dec, input, chunk, room).text), Hex(want.text))
             << ToString(input) << " chunk " << chunk << " room " << room;
       }
     }
@@ -133,12 +133,12 @@ TEST(EscapedUnicodeDecoder, ChunkingAndRoomDoNotChangeTheTextOfAnyBytes) {
 
 TEST(EscapedUnicodeDecoder, ResetDropsEscapeAndHeldUnits) {
   auto dec = MakeDecoder();
-  testing::DecodeOnce(*dec, ToBytes("\\u0"), 8);
+  test::DecodeOnce(*dec, ToBytes("\\u0"), 8);
   dec->Reset();
-  EXPECT_EQ(testing::DecodeOnce(*dec, ToBytes("41"), 8).text, u"41");
-  testing::DecodeOnce(*dec, ToBytes("\\n"), 1);
+  EXPECT_EQ(test::DecodeOnce(*dec, ToBytes("41"), 8).text, u"41");
+  test::DecodeOnce(*dec, ToBytes("\\n"), 1);
   dec->Reset();
-  EXPECT_EQ(testing::DecodeOnce(*dec, ToBytes("x"), 8).text, u"x");
+  EXPECT_EQ(test::DecodeOnce(*dec, ToBytes("x"), 8).text, u"x");
 }
 
 struct EncodeCase {
@@ -152,7 +152,7 @@ class EscapedEncode : public ::testing::TestWithParam<EncodeCase> {};
 TEST_P(EscapedEncode, GivesTheBytes) {
   const EncodeCase& c = GetParam();
   auto enc = MakeEncoder();
-  const auto got = testing::EncodeOnce(*enc, c.text, 64);
+  const auto got = test::EncodeOnce(*enc, c.text, 64);
   EXPECT_EQ(got.status, STATUS_OK);
   EXPECT_EQ(got.consumed, static_cast<int32_t>(c.text.size()));
   EXPECT_EQ(ToString(got.bytes), c.bytes);
@@ -190,39 +190,39 @@ TEST(EscapedUnicodeEncoder, FinalBackslashWaitsForTheNextUnit) {
               STATUS_OK);
     EXPECT_EQ(srcLength, static_cast<int32_t>(c.first.size()));
     std::string out(dest.begin(), dest.begin() + destLength);
-    const auto rest = testing::EncodeAll(*enc, c.second);
-    EXPECT_EQ(out + ToString(rest.bytes), c.bytes) << ToString(rest.bytes);
+    const auto rest = test::EncodeWhole(*enc, c.second);
+    EXPECT_EQ(out + rest.bytes, c.bytes) << rest.bytes;
     auto whole = MakeEncoder();
-    EXPECT_EQ(ToString(testing::EncodeAll(*whole, c.first + c.second).bytes), c.bytes);
+    EXPECT_EQ(test::EncodeWhole(*whole, c.first + c.second).bytes, c.bytes);
   }
 }
 
 TEST(EscapedUnicodeEncoder, GetMaxLengthCoversAHeldBackslash) {
   auto enc = MakeEncoder();
-  testing::EncodeOnce(*enc, u"\\", 8);
+  test::EncodeOnce(*enc, u"\\", 8);
   int32_t bound = -1;
   EXPECT_EQ(enc->GetMaxLength(nullptr, 1, &bound), STATUS_OK);
-  const auto got = testing::EncodeOnce(*enc, u"\u00E9", 16);
+  const auto got = test::EncodeOnce(*enc, u"\u00E9", 16);
   EXPECT_EQ(ToString(got.bytes), "\\\\\\u00E9");
   EXPECT_LE(static_cast<int32_t>(got.bytes.size()), bound);
 }
 
 TEST(EscapedUnicodeEncoder, HeldBackslashNeedsRoomForItsForm) {
   auto enc = MakeEncoder();
-  testing::EncodeOnce(*enc, u"\\", 8);
-  auto got = testing::EncodeOnce(*enc, u"x", 1);
+  test::EncodeOnce(*enc, u"\\", 8);
+  auto got = test::EncodeOnce(*enc, u"x", 1);
   EXPECT_EQ(got.status, STATUS_ENC_MORE_OUTPUT);
   EXPECT_EQ(got.consumed, 0);
   EXPECT_TRUE(got.bytes.empty());
-  auto fin = testing::FinishOnce(*enc, 1);
+  auto fin = test::FinishOnce(*enc, 1);
   EXPECT_EQ(fin.status, STATUS_ENC_MORE_OUTPUT);
-  fin = testing::FinishOnce(*enc, 2);
+  fin = test::FinishOnce(*enc, 2);
   EXPECT_EQ(fin.status, STATUS_OK);
   EXPECT_EQ(ToString(fin.bytes), "\\\\");
   enc->Reset();
-  testing::EncodeOnce(*enc, u"\\", 8);
+  test::EncodeOnce(*enc, u"\\", 8);
   enc->Reset();
-  EXPECT_TRUE(testing::FinishOnce(*enc, 8).bytes.empty());
+  EXPECT_TRUE(test::FinishOnce(*enc, 8).bytes.empty());
 }
 
 struct RoomCase {
@@ -238,7 +238,7 @@ class EscapedEncodeRoom : public ::testing::TestWithParam<RoomCase> {};
 TEST_P(EscapedEncodeRoom, StopsBeforeTheItemThatDoesNotFit) {
   const RoomCase& c = GetParam();
   auto enc = MakeEncoder();
-  const auto got = testing::EncodeOnce(*enc, c.text, c.room);
+  const auto got = test::EncodeOnce(*enc, c.text, c.room);
   EXPECT_EQ(got.status, c.consumed == static_cast<int32_t>(c.text.size()) ? STATUS_OK : STATUS_ENC_MORE_OUTPUT);
   EXPECT_EQ(got.consumed, c.consumed);
   EXPECT_EQ(ToString(got.bytes), c.bytes);
@@ -257,13 +257,13 @@ TEST(EscapedUnicodeEncoder, StatelessOperations) {
   int32_t n = -1;
   EXPECT_EQ(enc->GetMaxLength(nullptr, 3, &n), STATUS_OK);
   EXPECT_EQ(n, 18);
-  const auto fin = testing::FinishOnce(*enc, 8);
+  const auto fin = test::FinishOnce(*enc, 8);
   EXPECT_EQ(fin.status, STATUS_OK);
   EXPECT_TRUE(fin.bytes.empty());
   EXPECT_EQ(enc->Reset(), STATUS_OK);
   EXPECT_EQ(enc->SetErrorBehavior(ON_ERROR_FALLBACK, nullptr, 0), STATUS_NULL_POINTER);
   EXPECT_EQ(enc->SetErrorBehavior(ON_ERROR_REPLACE, nullptr, u'?'), STATUS_OK);
-  EXPECT_EQ(ToString(testing::EncodeOnce(*enc, u"\u00E9", 8).bytes), "\\u00E9");
+  EXPECT_EQ(ToString(test::EncodeOnce(*enc, u"\u00E9", 8).bytes), "\\u00E9");
   auto rep = QvQuery<CharRepresentable>(enc.get());
   ASSERT_TRUE(rep);
   std::vector<uint32_t> set(kRepresentableSetWords, 0);
@@ -280,15 +280,15 @@ TEST(EscapedUnicode, RoundTripsAnyUnitSequenceInAnyPieces) {
     std::u16string text(rng() % 20, u'\0');
     for (auto& u : text) u = rng() % 5 == 0 ? static_cast<char16_t>(rng()) : kPool[rng() % (std::size(kPool) - 1)];
     auto whole = MakeEncoder();
-    const Bytes bytes = testing::EncodeAll(*whole, text).bytes;
+    const Bytes bytes = ToBytes(test::EncodeWhole(*whole, text).bytes);
     for (uint8_t b : bytes) ASSERT_LT(b, 0x80);
     for (size_t chunk = 1; chunk <= 5; ++chunk) {
       for (int32_t room = 1; room <= 7; ++room) {
         auto enc = MakeEncoder();
-        const auto encoded = testing::EncodeInPieces(*enc, text, chunk, room);
+        const auto encoded = test::EncodeInPieces(*enc, text, chunk, room);
         auto dec = MakeDecoder();
-        ASSERT_EQ(Hex(testing::DecodeInPieces(*dec, encoded.bytes, chunk, room).text), Hex(text))
-            << ToString(encoded.bytes) << " chunk " << chunk << " room " << room;
+        ASSERT_EQ(Hex(test::DecodeInPieces(*dec, encoded.bytes, chunk, room).text), Hex(text))
+            << encoded.bytes << " chunk " << chunk << " room " << room;
       }
     }
   }

@@ -23,14 +23,14 @@
 #include "converters/unicode/utf32_encoder.h"
 #include "converters/unicode/utf7_decoder.h"
 #include "converters/unicode/utf7_encoder.h"
-#include "unit/unicode/conversion_driver.h"
+#include "tests/unit/support/chunking_driver.h"
 
 namespace kelvo {
 namespace {
 
-using testing::Bytes;
-using testing::Hex;
-using testing::Make;
+using test::Bytes;
+using test::Hex;
+using test::Make;
 
 struct IcuCloser {
   void operator()(UConverter* c) const { ucnv_close(c); }
@@ -80,8 +80,8 @@ const std::u16string kTexts[] = {
 
 struct Format {
   const char* name;  // ours and ICU's
-  testing::Constructor decoder;
-  testing::Constructor encoder;
+  test::Constructor decoder;
+  test::Constructor encoder;
 };
 
 const Format kFormats[] = {
@@ -96,11 +96,11 @@ TEST(IcuAgreement, FixedOrderFormatsGiveTheSameBytesAndText) {
     for (const std::u16string& text : kTexts) {
       SCOPED_TRACE(f.name);
       auto enc = Make<UnicodeEncoder>(f.encoder);
-      const Bytes ours = testing::EncodeAll(*enc, text).bytes;
+      const Bytes ours = test::ToBytes(test::EncodeWhole(*enc, text).bytes);
       const Bytes icu = IcuEncode(f.name, text);
       ASSERT_EQ(Hex(ours), Hex(icu));
       auto dec = Make<UnicodeDecoder>(f.decoder);
-      EXPECT_EQ(Hex(testing::DecodeAll(*dec, icu).text), Hex(text));
+      EXPECT_EQ(Hex(test::DecodeWhole(*dec, icu).text), Hex(text));
       EXPECT_EQ(Hex(IcuDecode(f.name, ours)), Hex(text));
     }
   }
@@ -112,11 +112,11 @@ TEST(IcuAgreement, Utf7EncodingsDecodeToTheTextInBothDecoders) {
     for (const std::u16string& text : kTexts) {
       SCOPED_TRACE(icuName);
       auto enc = Make<UnicodeEncoder>(imap ? CreateImapUtf7Encoder : CreateUtf7Encoder);
-      const Bytes ours = testing::EncodeAll(*enc, text).bytes;
+      const Bytes ours = test::ToBytes(test::EncodeWhole(*enc, text).bytes);
       const Bytes icu = IcuEncode(icuName, text);
-      EXPECT_EQ(Hex(IcuDecode(icuName, ours)), Hex(text)) << testing::ToString(ours);
+      EXPECT_EQ(Hex(IcuDecode(icuName, ours)), Hex(text)) << test::ToString(ours);
       auto dec = Make<UnicodeDecoder>(imap ? CreateImapUtf7Decoder : CreateUtf7Decoder);
-      EXPECT_EQ(Hex(testing::DecodeAll(*dec, icu).text), Hex(text)) << testing::ToString(icu);
+      EXPECT_EQ(Hex(test::DecodeWhole(*dec, icu).text), Hex(text)) << test::ToString(icu);
     }
   }
 }
@@ -127,41 +127,41 @@ TEST(IcuAgreement, Utf7BytesAgreeWhereEveryRunNeedsItsDash) {
   const std::u16string texts[] = {u"Hi \u00E9-x\U0001F600a", u"\u65E5\u672C\u8A9E-", u"x\u00E9\u00E9\u00E9y"};
   for (const std::u16string& text : texts) {
     auto enc = Make<UnicodeEncoder>(CreateUtf7Encoder);
-    EXPECT_EQ(testing::ToString(testing::EncodeAll(*enc, text).bytes), testing::ToString(IcuEncode("UTF-7", text)));
+    EXPECT_EQ(test::EncodeWhole(*enc, text).bytes, test::ToString(IcuEncode("UTF-7", text)));
   }
 }
 
 TEST(IcuDifference, Utf7RunBeforeNonBase64KeepsItsDash) {
   auto enc = Make<UnicodeEncoder>(CreateUtf7Encoder);
-  EXPECT_EQ(testing::ToString(testing::EncodeAll(*enc, u"\u00E9.").bytes), "+AOk-.");
-  EXPECT_EQ(testing::ToString(IcuEncode("UTF-7", u"\u00E9.")), "+AOk.");
+  EXPECT_EQ(test::EncodeWhole(*enc, u"\u00E9.").bytes, "+AOk-.");
+  EXPECT_EQ(test::ToString(IcuEncode("UTF-7", u"\u00E9.")), "+AOk.");
 }
 
 TEST(IcuDifference, Utf7PlusGoesIntoBase64) {
   auto enc = Make<UnicodeEncoder>(CreateUtf7Encoder);
-  EXPECT_EQ(testing::ToString(testing::EncodeAll(*enc, u"A+B").bytes), "A+ACs-B");
-  EXPECT_EQ(testing::ToString(IcuEncode("UTF-7", u"A+B")), "A+-B");
+  EXPECT_EQ(test::EncodeWhole(*enc, u"A+B").bytes, "A+ACs-B");
+  EXPECT_EQ(test::ToString(IcuEncode("UTF-7", u"A+B")), "A+-B");
   auto dec = Make<UnicodeDecoder>(CreateUtf7Decoder);
-  EXPECT_EQ(testing::DecodeAll(*dec, testing::ToBytes("A+-B")).text, u"A+B");
+  EXPECT_EQ(test::DecodeWhole(*dec, test::ToBytes("A+-B")).text, u"A+B");
 }
 
 TEST(IcuDifference, LeadingMarks) {
   // Own order: dropped by us, kept by ICU.
   auto be = Make<UnicodeDecoder>(CreateUtf16BeDecoder);
   const Bytes marked = {0xFE, 0xFF, 0x00, 0x41};
-  EXPECT_EQ(testing::DecodeAll(*be, marked).text, u"A");
+  EXPECT_EQ(test::DecodeWhole(*be, marked).text, u"A");
   EXPECT_EQ(IcuDecode("UTF-16BE", marked), u"\uFEFFA");
   // Other order: a failure for us, U+FFFE for ICU.
   auto le = Make<UnicodeDecoder>(CreateUtf16LeDecoder);
-  EXPECT_EQ(testing::DecodeAll(*le, marked).failure, STATUS_ILLEGAL_INPUT);
+  EXPECT_EQ(test::DecodeWhole(*le, marked).failure, STATUS_ILLEGAL_INPUT);
   EXPECT_EQ(IcuDecode("UTF-16LE", marked), u"\uFFFE\u4100");
   // The marked encoder: big-endian for us, the host's order for ICU.
   auto marking = Make<UnicodeEncoder>(CreateUtf16Encoder);
-  EXPECT_EQ(Hex(testing::EncodeAll(*marking, u"A").bytes), Hex(marked));
+  EXPECT_EQ(Hex(test::EncodeWhole(*marking, u"A").bytes), Hex(marked));
   const Bytes icu = IcuEncode("UTF-16", u"A");
   EXPECT_TRUE(Hex(icu) == Hex(marked) || Hex(icu) == Hex(Bytes{0xFF, 0xFE, 0x41, 0x00}));
   // Both read either marked form back.
-  EXPECT_EQ(IcuDecode("UTF-16", testing::EncodeAll(*marking, u"AB").bytes), u"AB");
+  EXPECT_EQ(IcuDecode("UTF-16", test::ToBytes(test::EncodeWhole(*marking, u"AB").bytes)), u"AB");
 }
 
 TEST(IcuDifference, LoneSurrogatesPassWhereIcuReplacesThem) {
@@ -169,9 +169,9 @@ TEST(IcuDifference, LoneSurrogatesPassWhereIcuReplacesThem) {
   for (const Format& f : kFormats) {
     SCOPED_TRACE(f.name);
     auto enc = Make<UnicodeEncoder>(f.encoder);
-    const Bytes ours = testing::EncodeAll(*enc, text).bytes;
+    const Bytes ours = test::ToBytes(test::EncodeWhole(*enc, text).bytes);
     auto dec = Make<UnicodeDecoder>(f.decoder);
-    EXPECT_EQ(Hex(testing::DecodeAll(*dec, ours).text), Hex(text));
+    EXPECT_EQ(Hex(test::DecodeWhole(*dec, ours).text), Hex(text));
     EXPECT_EQ(Hex(IcuDecode(f.name, ours)), Hex(std::u16string(u"a\uFFFDb\uFFFD")));
     EXPECT_NE(Hex(IcuEncode(f.name, text)), Hex(ours));
   }

@@ -18,12 +18,12 @@
 #include "converters/unicode/utf7_decoder.h"
 #include "converters/unicode/utf7_encoder.h"
 #include "converters/unicode/utf8_encoder.h"
-#include "unit/unicode/conversion_driver.h"
+#include "tests/unit/support/chunking_driver.h"
 
 namespace kelvo {
 namespace {
 
-using testing::Make;
+using test::Make;
 
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 
@@ -36,7 +36,7 @@ int64_t Expected(int64_t perUnit, int64_t extra, int32_t n) {
 
 struct EncoderCase {
   const char* name;
-  testing::Constructor ctor;
+  test::Constructor ctor;
   int64_t perUnit;
   // Units fed (and held, or written, in part) before asking: the state a
   // bound must also cover.
@@ -51,7 +51,7 @@ class EncoderMaxLength : public ::testing::TestWithParam<EncoderCase> {};
 TEST_P(EncoderMaxLength, StaysABoundAtEveryLength) {
   const EncoderCase& c = GetParam();
   auto enc = Make<UnicodeEncoder>(c.ctor);
-  if (!c.before.empty()) testing::EncodeOnce(*enc, c.before, 64);
+  if (!c.before.empty()) test::EncodeOnce(*enc, c.before, 64);
   for (int32_t n : {0, 1, 1000, kMax / 8, kMax / 6 + 1, kMax / 4 + 1, kMax / 2, kMax / 2 + 1, kMax - 1, kMax}) {
     int32_t got = -1;
     const Result r = enc->GetMaxLength(nullptr, n, &got);
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct DecoderCase {
   const char* name;
-  testing::Constructor ctor;
+  test::Constructor ctor;
   const char* before;
   // The bound for n bytes, computed wide.
   int64_t (*bound)(int64_t n);
@@ -95,7 +95,7 @@ class DecoderMaxLength : public ::testing::TestWithParam<DecoderCase> {};
 TEST_P(DecoderMaxLength, StaysABoundAtEveryLength) {
   const DecoderCase& c = GetParam();
   auto dec = Make<UnicodeDecoder>(c.ctor);
-  testing::DecodeOnce(*dec, testing::ToBytes(c.before), 64);
+  test::DecodeOnce(*dec, test::ToBytes(c.before), 64);
   for (int32_t n : {0, 1, 2, 3, 1000, kMax / 2, kMax - 1, kMax}) {
     int32_t got = -1;
     const Result r = dec->GetMaxLength(nullptr, n, &got);

@@ -8,14 +8,14 @@
 #include "converters/unicode/byte_order.h"
 #include "converters/unicode/utf16_decoder.h"
 #include "converters/unicode/utf16_encoder.h"
-#include "unit/unicode/conversion_driver.h"
+#include "tests/unit/support/chunking_driver.h"
 
 namespace kelvo {
 namespace {
 
-using testing::Bytes;
-using testing::Hex;
-using testing::Make;
+using test::Bytes;
+using test::Hex;
+using test::Make;
 
 // Text with ASCII, BMP letters, a supplementary character and unpaired
 // surrogates of both halves, which every UTF-16 converter passes unchanged.
@@ -57,7 +57,7 @@ class Utf16DecodeOnce : public ::testing::TestWithParam<DecodeCase> {};
 TEST_P(Utf16DecodeOnce, GivesStatusCountsAndUnits) {
   const DecodeCase& c = GetParam();
   auto dec = MakeDecoder(c.bigEndian);
-  const auto got = testing::DecodeOnce(*dec, c.input, c.room);
+  const auto got = test::DecodeOnce(*dec, c.input, c.room);
   EXPECT_EQ(got.status, c.status);
   EXPECT_EQ(got.consumed, c.consumed);
   EXPECT_EQ(Hex(got.text), Hex(c.text));
@@ -111,7 +111,7 @@ TEST_P(Utf16DecodeSequence, EachCallGivesItsPart) {
   for (size_t i = 0; i < c.calls.size(); ++i) {
     SCOPED_TRACE("call " + std::to_string(i));
     const Call& call = c.calls[i];
-    const auto got = testing::DecodeOnce(*dec, call.input, call.room);
+    const auto got = test::DecodeOnce(*dec, call.input, call.room);
     EXPECT_EQ(got.status, call.status);
     EXPECT_EQ(got.consumed, call.consumed);
     EXPECT_EQ(Hex(got.text), Hex(call.text));
@@ -168,21 +168,21 @@ TEST(Utf16Decoder, WrongOrderMarkFailsUntilResetAndAgainAfterIt) {
   auto dec = MakeDecoder(true);
   const Bytes input = {0xFF, 0xFE, 0x00, 0x41};
   for (int round = 0; round < 2; ++round) {
-    EXPECT_EQ(testing::DecodeOnce(*dec, input, 8).status, STATUS_ILLEGAL_INPUT);
-    EXPECT_EQ(testing::DecodeOnce(*dec, input, 8).status, STATUS_ILLEGAL_INPUT);
+    EXPECT_EQ(test::DecodeOnce(*dec, input, 8).status, STATUS_ILLEGAL_INPUT);
+    EXPECT_EQ(test::DecodeOnce(*dec, input, 8).status, STATUS_ILLEGAL_INPUT);
     EXPECT_EQ(dec->Reset(), STATUS_OK);
   }
   // After Reset the decoder starts afresh and reads a good text.
-  const auto got = testing::DecodeOnce(*dec, {0x00, 0x41}, 8);
+  const auto got = test::DecodeOnce(*dec, {0x00, 0x41}, 8);
   EXPECT_EQ(got.status, STATUS_OK);
   EXPECT_EQ(got.text, u"A");
 }
 
 TEST(Utf16Decoder, ResetDropsTheHeldByteAndReopensTheMarkTest) {
   auto dec = MakeDecoder(false);
-  EXPECT_EQ(testing::DecodeOnce(*dec, {0x41, 0x00, 0x42}, 8).text, u"A");
+  EXPECT_EQ(test::DecodeOnce(*dec, {0x41, 0x00, 0x42}, 8).text, u"A");
   dec->Reset();
-  const auto got = testing::DecodeOnce(*dec, {0xFF, 0xFE, 0x43, 0x00}, 8);
+  const auto got = test::DecodeOnce(*dec, {0xFF, 0xFE, 0x43, 0x00}, 8);
   EXPECT_EQ(got.text, u"C");
   EXPECT_EQ(got.consumed, 4);
 }
@@ -192,10 +192,10 @@ TEST(Utf16Decoder, GetMaxLengthCountsAHeldByte) {
   int32_t n = -1;
   EXPECT_EQ(dec->GetMaxLength(nullptr, 7, &n), STATUS_OK);
   EXPECT_EQ(n, 3);
-  testing::DecodeOnce(*dec, {0x41}, 8);  // first byte held, mark test pending
+  test::DecodeOnce(*dec, {0x41}, 8);  // first byte held, mark test pending
   EXPECT_EQ(dec->GetMaxLength(nullptr, 7, &n), STATUS_OK);
   EXPECT_EQ(n, 4);
-  testing::DecodeOnce(*dec, {0x00}, 8);
+  test::DecodeOnce(*dec, {0x00}, 8);
   EXPECT_EQ(dec->GetMaxLength(nullptr, 7, &n), STATUS_OK);
   EXPECT_EQ(n, 3);
 }
@@ -210,7 +210,7 @@ TEST(Utf16Decoder, ChunkingAndRoomDoNotChangeTheText) {
     for (size_t chunk = 1; chunk <= input.size(); ++chunk) {
       for (int32_t room = 1; room <= 5; ++room) {
         auto dec = MakeDecoder(be);
-        const auto got = testing::DecodeInPieces(*dec, input, chunk, room);
+        const auto got = test::DecodeInPieces(*dec, input, chunk, room);
         EXPECT_EQ(got.stalls, 0);
         ASSERT_EQ(Hex(got.text), Hex(kMixedText)) << "chunk " << chunk << " room " << room;
       }
@@ -229,11 +229,11 @@ TEST(Utf16Decoder, ChunkingAndRoomDoNotChangeTheResultOfAnyBytes) {
     for (auto& b : input) b = kPool[rng() % std::size(kPool)];
     for (bool be : {false, true}) {
       auto whole = MakeDecoder(be);
-      const auto want = testing::DecodeAll(*whole, input);
+      const auto want = test::DecodeWhole(*whole, input);
       for (size_t chunk = 1; chunk <= 4; ++chunk) {
         for (int32_t room = 1; room <= 3; ++room) {
           auto dec = MakeDecoder(be);
-          const auto got = testing::DecodeInPieces(*dec, input, chunk, room);
+          const auto got = test::DecodeInPieces(*dec, input, chunk, room);
           ASSERT_EQ(got.failure, want.failure) << Hex(input) << " chunk " << chunk << " room " << room;
           ASSERT_EQ(Hex(got.text), Hex(want.text)) << Hex(input) << " chunk " << chunk << " room " << room;
         }
@@ -256,7 +256,7 @@ TEST(Utf16Decoder, BulkCopyAgreesWithUnitReadingAtAnyAlignment) {
         Bytes shifted(offset, 0x55);
         shifted.insert(shifted.end(), bytes.begin(), bytes.begin() + static_cast<long>(2 * units));
         auto dec = MakeDecoder(be);
-        std::vector<Unichar> dest(units + 1 + testing::kGuard, 0xA5A5);
+        std::vector<Unichar> dest(units + 1 + test::kGuard, 0xA5A5);
         int32_t srcLength = static_cast<int32_t>(2 * units);
         int32_t destLength = static_cast<int32_t>(units + 1);
         const Result r = dec->Convert(reinterpret_cast<const char*>(shifted.data() + offset), &srcLength,
@@ -294,7 +294,7 @@ TEST(SwapCopy16, SwapsEveryUnitAndNothingMore) {
 
 struct EncoderKind {
   const char* name;
-  testing::Constructor ctor;
+  test::Constructor ctor;
   bool bigEndian;
   bool marked;
 };
@@ -312,7 +312,7 @@ TEST(Utf16Encoder, WritesUnitsInItsOrderAndTheMarkFirst) {
     Bytes want = k.marked ? Bytes{0xFE, 0xFF} : Bytes{};
     const Bytes body = InOrder(kMixedText, k.bigEndian);
     want.insert(want.end(), body.begin(), body.end());
-    const auto got = testing::EncodeOnce(*enc, kMixedText, 64);
+    const auto got = test::EncodeOnce(*enc, kMixedText, 64);
     EXPECT_EQ(got.status, STATUS_OK);
     EXPECT_EQ(got.consumed, static_cast<int32_t>(kMixedText.size()));
     EXPECT_EQ(Hex(got.bytes), Hex(want));
@@ -321,21 +321,21 @@ TEST(Utf16Encoder, WritesUnitsInItsOrderAndTheMarkFirst) {
 
 TEST(Utf16Encoder, MarkIsWrittenOnce) {
   auto enc = Make<UnicodeEncoder>(CreateUtf16Encoder);
-  EXPECT_EQ(Hex(testing::EncodeOnce(*enc, u"A", 8).bytes), Hex(Bytes{0xFE, 0xFF, 0x00, 0x41}));
-  EXPECT_EQ(Hex(testing::EncodeOnce(*enc, u"B", 8).bytes), Hex(Bytes{0x00, 0x42}));
-  const auto fin = testing::FinishOnce(*enc, 8);
+  EXPECT_EQ(Hex(test::EncodeOnce(*enc, u"A", 8).bytes), Hex(Bytes{0xFE, 0xFF, 0x00, 0x41}));
+  EXPECT_EQ(Hex(test::EncodeOnce(*enc, u"B", 8).bytes), Hex(Bytes{0x00, 0x42}));
+  const auto fin = test::FinishOnce(*enc, 8);
   EXPECT_EQ(fin.status, STATUS_OK);
   EXPECT_TRUE(fin.bytes.empty());
 }
 
 TEST(Utf16Encoder, PairInLittleEndian) {
   auto enc = Make<UnicodeEncoder>(CreateUtf16LeEncoder);
-  EXPECT_EQ(Hex(testing::EncodeOnce(*enc, u"\xD83D\xDE00", 8).bytes), Hex(Bytes{0x3D, 0xD8, 0x00, 0xDE}));
+  EXPECT_EQ(Hex(test::EncodeOnce(*enc, u"\xD83D\xDE00", 8).bytes), Hex(Bytes{0x3D, 0xD8, 0x00, 0xDE}));
 }
 
 struct EncodeRoomCase {
   const char* name;
-  testing::Constructor ctor;
+  test::Constructor ctor;
   std::u16string input;
   int32_t room;
   Result status;
@@ -348,7 +348,7 @@ class Utf16EncodeRoom : public ::testing::TestWithParam<EncodeRoomCase> {};
 TEST_P(Utf16EncodeRoom, StopsBeforeTheUnitThatDoesNotFit) {
   const EncodeRoomCase& c = GetParam();
   auto enc = Make<UnicodeEncoder>(c.ctor);
-  const auto got = testing::EncodeOnce(*enc, c.input, c.room);
+  const auto got = test::EncodeOnce(*enc, c.input, c.room);
   EXPECT_EQ(got.status, c.status);
   EXPECT_EQ(got.consumed, c.consumed);
   EXPECT_EQ(Hex(got.bytes), Hex(c.bytes));
@@ -368,13 +368,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Utf16Encoder, FinishWritesThePendingMark) {
   auto enc = Make<UnicodeEncoder>(CreateUtf16Encoder);
   // Too little room: the mark stays pending and Finish says so.
-  auto fin = testing::FinishOnce(*enc, 1);
+  auto fin = test::FinishOnce(*enc, 1);
   EXPECT_EQ(fin.status, STATUS_ENC_MORE_OUTPUT);
   EXPECT_TRUE(fin.bytes.empty());
-  fin = testing::FinishOnce(*enc, 2);
+  fin = test::FinishOnce(*enc, 2);
   EXPECT_EQ(fin.status, STATUS_OK);
   EXPECT_EQ(Hex(fin.bytes), Hex(Bytes{0xFE, 0xFF}));
-  fin = testing::FinishOnce(*enc, 2);
+  fin = test::FinishOnce(*enc, 2);
   EXPECT_EQ(fin.status, STATUS_OK);
   EXPECT_TRUE(fin.bytes.empty());
 }
@@ -382,15 +382,15 @@ TEST(Utf16Encoder, FinishWritesThePendingMark) {
 // A reset encoder starts an unrelated text, which needs its own mark.
 TEST(Utf16Encoder, ResetWritesTheMarkAgain) {
   auto enc = Make<UnicodeEncoder>(CreateUtf16Encoder);
-  EXPECT_EQ(Hex(testing::EncodeOnce(*enc, u"A", 8).bytes), Hex(Bytes{0xFE, 0xFF, 0x00, 0x41}));
+  EXPECT_EQ(Hex(test::EncodeOnce(*enc, u"A", 8).bytes), Hex(Bytes{0xFE, 0xFF, 0x00, 0x41}));
   enc->Reset();
-  EXPECT_EQ(Hex(testing::EncodeOnce(*enc, u"B", 8).bytes), Hex(Bytes{0xFE, 0xFF, 0x00, 0x42}));
+  EXPECT_EQ(Hex(test::EncodeOnce(*enc, u"B", 8).bytes), Hex(Bytes{0xFE, 0xFF, 0x00, 0x42}));
   enc->Reset();
-  EXPECT_EQ(Hex(testing::FinishOnce(*enc, 8).bytes), Hex(Bytes{0xFE, 0xFF}));
+  EXPECT_EQ(Hex(test::FinishOnce(*enc, 8).bytes), Hex(Bytes{0xFE, 0xFF}));
   // The unmarked encoders stay unmarked.
   auto be = Make<UnicodeEncoder>(CreateUtf16BeEncoder);
   be->Reset();
-  EXPECT_EQ(Hex(testing::EncodeOnce(*be, u"A", 8).bytes), Hex(Bytes{0x00, 0x41}));
+  EXPECT_EQ(Hex(test::EncodeOnce(*be, u"A", 8).bytes), Hex(Bytes{0x00, 0x41}));
 }
 
 TEST(Utf16Encoder, GetMaxLengthIsExactAndCountsThePendingMark) {
@@ -400,7 +400,7 @@ TEST(Utf16Encoder, GetMaxLengthIsExactAndCountsThePendingMark) {
     int32_t n = -1;
     EXPECT_EQ(enc->GetMaxLength(nullptr, 3, &n), STATUS_ENC_EXACT_LENGTH);
     EXPECT_EQ(n, k.marked ? 8 : 6);
-    testing::EncodeOnce(*enc, u"A", 8);
+    test::EncodeOnce(*enc, u"A", 8);
     EXPECT_EQ(enc->GetMaxLength(nullptr, 3, &n), STATUS_ENC_EXACT_LENGTH);
     EXPECT_EQ(n, 6);
   }
@@ -410,11 +410,11 @@ TEST(Utf16Encoder, ChunkingAndRoomDoNotChangeTheBytes) {
   for (const EncoderKind& k : kEncoders) {
     SCOPED_TRACE(k.name);
     auto whole = Make<UnicodeEncoder>(k.ctor);
-    const Bytes want = testing::EncodeAll(*whole, kMixedText).bytes;
+    const Bytes want = test::ToBytes(test::EncodeWhole(*whole, kMixedText).bytes);
     for (size_t chunk = 1; chunk <= kMixedText.size(); ++chunk) {
       for (int32_t room = 2; room <= 7; ++room) {
         auto enc = Make<UnicodeEncoder>(k.ctor);
-        const auto got = testing::EncodeInPieces(*enc, kMixedText, chunk, room);
+        const auto got = test::EncodeInPieces(*enc, kMixedText, chunk, room);
         EXPECT_EQ(got.stalls, 0);
         ASSERT_EQ(Hex(got.bytes), Hex(want)) << "chunk " << chunk << " room " << room;
       }
@@ -435,8 +435,8 @@ TEST(Utf16, RoundTripsEveryUnitSequence) {
       SCOPED_TRACE(k.name);
       auto enc = Make<UnicodeEncoder>(k.ctor);
       auto dec = MakeDecoder(k.bigEndian);
-      const Bytes bytes = testing::EncodeAll(*enc, text).bytes;
-      const auto back = testing::DecodeAll(*dec, bytes);
+      const Bytes bytes = test::ToBytes(test::EncodeWhole(*enc, text).bytes);
+      const auto back = test::DecodeWhole(*dec, bytes);
       const bool startsWithMark = !text.empty() && (text[0] == 0xFEFF || text[0] == 0xFFFE);
       if (startsWithMark && !k.marked) {
         if (text[0] == 0xFEFF)

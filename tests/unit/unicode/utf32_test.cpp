@@ -5,14 +5,14 @@
 
 #include "converters/unicode/utf32_decoder.h"
 #include "converters/unicode/utf32_encoder.h"
-#include "unit/unicode/conversion_driver.h"
+#include "tests/unit/support/chunking_driver.h"
 
 namespace kelvo {
 namespace {
 
-using testing::Bytes;
-using testing::Hex;
-using testing::Make;
+using test::Bytes;
+using test::Hex;
+using test::Make;
 
 Bytes Values(std::initializer_list<uint32_t> values, bool bigEndian) {
   Bytes b;
@@ -56,7 +56,7 @@ TEST(Utf32Decoder, DecodesEachValue) {
     for (const ValueCase& c : kValueCases) {
       SCOPED_TRACE(std::string(c.name) + (be ? " BE" : " LE"));
       auto dec = MakeDecoder(be);
-      const auto got = testing::DecodeOnce(*dec, Values(c.values, be), 32);
+      const auto got = test::DecodeOnce(*dec, Values(c.values, be), 32);
       EXPECT_EQ(got.status, STATUS_OK);
       EXPECT_EQ(got.consumed, static_cast<int32_t>(4 * c.values.size()));
       EXPECT_EQ(Hex(got.text), Hex(c.units));
@@ -66,11 +66,11 @@ TEST(Utf32Decoder, DecodesEachValue) {
 
 TEST(Utf32Decoder, LittleEndianGroupSplitThreeAndOne) {
   auto dec = MakeDecoder(false);
-  auto got = testing::DecodeOnce(*dec, {0x41, 0x00, 0x00}, 4);
+  auto got = test::DecodeOnce(*dec, {0x41, 0x00, 0x00}, 4);
   EXPECT_EQ(got.status, STATUS_MORE_INPUT);
   EXPECT_EQ(got.consumed, 3);
   EXPECT_TRUE(got.text.empty());
-  got = testing::DecodeOnce(*dec, {0x00}, 4);
+  got = test::DecodeOnce(*dec, {0x00}, 4);
   EXPECT_EQ(got.status, STATUS_OK);
   EXPECT_EQ(got.consumed, 1);
   EXPECT_EQ(got.text, u"A");
@@ -98,7 +98,7 @@ TEST_P(Utf32DecodeSequence, EachCallGivesItsPart) {
   for (size_t i = 0; i < c.calls.size(); ++i) {
     SCOPED_TRACE("call " + std::to_string(i));
     const Call& call = c.calls[i];
-    const auto got = testing::DecodeOnce(*dec, call.input, call.room);
+    const auto got = test::DecodeOnce(*dec, call.input, call.room);
     EXPECT_EQ(got.status, call.status);
     EXPECT_EQ(got.consumed, call.consumed);
     EXPECT_EQ(Hex(got.text), Hex(call.text));
@@ -140,9 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Utf32Decoder, ResetDropsHeldBytes) {
   auto dec = MakeDecoder(true);
-  testing::DecodeOnce(*dec, {0x00, 0x00, 0x00}, 4);
+  test::DecodeOnce(*dec, {0x00, 0x00, 0x00}, 4);
   dec->Reset();
-  const auto got = testing::DecodeOnce(*dec, {0x00, 0x00, 0x00, 0x42}, 4);
+  const auto got = test::DecodeOnce(*dec, {0x00, 0x00, 0x00, 0x42}, 4);
   EXPECT_EQ(got.status, STATUS_OK);
   EXPECT_EQ(got.text, u"B");
 }
@@ -157,10 +157,10 @@ TEST(Utf32Decoder, GetMaxLengthBoundsEveryGroupAsAPair) {
   }
   // Held bytes complete at most the group the new bytes start: 3 held and
   // 5 new make two groups, still within the bound for 5.
-  testing::DecodeOnce(*dec, {0x00, 0x01, 0xF6}, 4);
+  test::DecodeOnce(*dec, {0x00, 0x01, 0xF6}, 4);
   int32_t n = -1;
   dec->GetMaxLength(nullptr, 5, &n);
-  const auto got = testing::DecodeOnce(*dec, {0x00, 0x00, 0x01, 0xF6, 0x01}, 16);
+  const auto got = test::DecodeOnce(*dec, {0x00, 0x00, 0x01, 0xF6, 0x01}, 16);
   EXPECT_LE(static_cast<int32_t>(got.text.size()), n);
   EXPECT_EQ(got.text, u"\U0001F600\U0001F601");
 }
@@ -170,11 +170,11 @@ const std::u16string kText = u"A\u00E9\U0001F600\u20AC\xD800-\xDC00\U0010FFFF\uF
 TEST(Utf32Decoder, ChunkingAndRoomDoNotChangeTheText) {
   for (bool be : {true, false}) {
     auto enc = MakeEncoder(be);
-    const Bytes input = testing::EncodeAll(*enc, kText).bytes;
+    const Bytes input = test::ToBytes(test::EncodeWhole(*enc, kText).bytes);
     for (size_t chunk = 1; chunk <= input.size(); ++chunk) {
       for (int32_t room = 1; room <= 5; ++room) {
         auto dec = MakeDecoder(be);
-        const auto got = testing::DecodeInPieces(*dec, input, chunk, room);
+        const auto got = test::DecodeInPieces(*dec, input, chunk, room);
         ASSERT_EQ(Hex(got.text), Hex(kText)) << "chunk " << chunk << " room " << room;
       }
     }
@@ -191,11 +191,11 @@ TEST(Utf32Decoder, ChunkingAndRoomDoNotChangeTheTextOfAnyBytes) {
     for (auto& b : input) b = kPool[rng() % std::size(kPool)];
     for (bool be : {true, false}) {
       auto whole = MakeDecoder(be);
-      const auto want = testing::DecodeAll(*whole, input);
+      const auto want = test::DecodeWhole(*whole, input);
       for (size_t chunk = 1; chunk <= 5; ++chunk) {
         for (int32_t room = 1; room <= 3; ++room) {
           auto dec = MakeDecoder(be);
-          ASSERT_EQ(Hex(testing::DecodeInPieces(*dec, input, chunk, room).text), Hex(want.text))
+          ASSERT_EQ(Hex(test::DecodeInPieces(*dec, input, chunk, room).text), Hex(want.text))
               << Hex(input) << " chunk " << chunk << " room " << room;
         }
       }
@@ -226,7 +226,7 @@ TEST(Utf32Encoder, EncodesEachText) {
     for (const EncodeCase& c : kEncodeCases) {
       SCOPED_TRACE(std::string(c.name) + (be ? " BE" : " LE"));
       auto enc = MakeEncoder(be);
-      const auto got = testing::EncodeAll(*enc, c.units);
+      const auto got = test::EncodeWhole(*enc, c.units);
       EXPECT_EQ(got.failure, STATUS_OK);
       EXPECT_EQ(Hex(got.bytes), Hex(Values(c.values, be)));
     }
@@ -235,20 +235,20 @@ TEST(Utf32Encoder, EncodesEachText) {
 
 TEST(Utf32Encoder, HighSurrogateAtTheEndWaitsForItsLowHalf) {
   auto enc = MakeEncoder(true);
-  auto got = testing::EncodeOnce(*enc, u"A\xD83D", 16);
+  auto got = test::EncodeOnce(*enc, u"A\xD83D", 16);
   EXPECT_EQ(got.status, STATUS_ENC_MORE_INPUT);
   EXPECT_EQ(got.consumed, 2);
   EXPECT_EQ(Hex(got.bytes), Hex(Values({0x41}, true)));
   // With no input the surrogate stays held.
-  got = testing::EncodeOnce(*enc, u"", 16);
+  got = test::EncodeOnce(*enc, u"", 16);
   EXPECT_EQ(got.status, STATUS_ENC_MORE_INPUT);
   EXPECT_TRUE(got.bytes.empty());
   // With too little room too.
-  got = testing::EncodeOnce(*enc, u"\xDE00", 3);
+  got = test::EncodeOnce(*enc, u"\xDE00", 3);
   EXPECT_EQ(got.status, STATUS_ENC_MORE_OUTPUT);
   EXPECT_EQ(got.consumed, 0);
   EXPECT_TRUE(got.bytes.empty());
-  got = testing::EncodeOnce(*enc, u"\xDE00", 4);
+  got = test::EncodeOnce(*enc, u"\xDE00", 4);
   EXPECT_EQ(got.status, STATUS_OK);
   EXPECT_EQ(got.consumed, 1);
   EXPECT_EQ(Hex(got.bytes), Hex(Values({0x1F600}, true)));
@@ -256,43 +256,43 @@ TEST(Utf32Encoder, HighSurrogateAtTheEndWaitsForItsLowHalf) {
 
 TEST(Utf32Encoder, FinishWritesAHeldSurrogateAlone) {
   auto enc = MakeEncoder(false);
-  testing::EncodeOnce(*enc, u"\xD83D", 16);
-  auto fin = testing::FinishOnce(*enc, 3);
+  test::EncodeOnce(*enc, u"\xD83D", 16);
+  auto fin = test::FinishOnce(*enc, 3);
   EXPECT_EQ(fin.status, STATUS_ENC_MORE_OUTPUT);
   EXPECT_TRUE(fin.bytes.empty());
-  fin = testing::FinishOnce(*enc, 4);
+  fin = test::FinishOnce(*enc, 4);
   EXPECT_EQ(fin.status, STATUS_OK);
   EXPECT_EQ(Hex(fin.bytes), Hex(Values({0xD83D}, false)));
-  fin = testing::FinishOnce(*enc, 4);
+  fin = test::FinishOnce(*enc, 4);
   EXPECT_EQ(fin.status, STATUS_OK);
   EXPECT_TRUE(fin.bytes.empty());
 }
 
 TEST(Utf32Encoder, GetMaxLengthCoversAHeldSurrogate) {
   auto enc = MakeEncoder(true);
-  testing::EncodeOnce(*enc, u"\xD83D", 16);
+  test::EncodeOnce(*enc, u"\xD83D", 16);
   int32_t bound = -1;
   EXPECT_EQ(enc->GetMaxLength(nullptr, 1, &bound), STATUS_OK);
-  const auto got = testing::EncodeOnce(*enc, u"A", 16);
+  const auto got = test::EncodeOnce(*enc, u"A", 16);
   EXPECT_EQ(Hex(got.bytes), Hex(Values({0xD83D, 0x41}, true)));
   EXPECT_LE(static_cast<int32_t>(got.bytes.size()), bound);
 }
 
 TEST(Utf32Encoder, ResetDropsAHeldSurrogate) {
   auto enc = MakeEncoder(true);
-  testing::EncodeOnce(*enc, u"\xD83D", 16);
+  test::EncodeOnce(*enc, u"\xD83D", 16);
   enc->Reset();
-  EXPECT_EQ(Hex(testing::EncodeOnce(*enc, u"\xDE00", 16).bytes), Hex(Values({0xDE00}, true)));
+  EXPECT_EQ(Hex(test::EncodeOnce(*enc, u"\xDE00", 16).bytes), Hex(Values({0xDE00}, true)));
 }
 
 TEST(Utf32Encoder, StopsBeforeAValueThatDoesNotFit) {
   auto enc = MakeEncoder(true);
-  auto got = testing::EncodeOnce(*enc, u"AB", 7);
+  auto got = test::EncodeOnce(*enc, u"AB", 7);
   EXPECT_EQ(got.status, STATUS_ENC_MORE_OUTPUT);
   EXPECT_EQ(got.consumed, 1);
   EXPECT_EQ(got.bytes.size(), 4u);
   // A pair is consumed whole or not at all.
-  got = testing::EncodeOnce(*enc, u"\xD83D\xDE00", 3);
+  got = test::EncodeOnce(*enc, u"\xD83D\xDE00", 3);
   EXPECT_EQ(got.status, STATUS_ENC_MORE_OUTPUT);
   EXPECT_EQ(got.consumed, 0);
 }
@@ -300,11 +300,11 @@ TEST(Utf32Encoder, StopsBeforeAValueThatDoesNotFit) {
 TEST(Utf32Encoder, ChunkingAndRoomDoNotChangeTheBytes) {
   for (bool be : {true, false}) {
     auto whole = MakeEncoder(be);
-    const Bytes want = testing::EncodeAll(*whole, kText).bytes;
+    const Bytes want = test::ToBytes(test::EncodeWhole(*whole, kText).bytes);
     for (size_t chunk = 1; chunk <= kText.size(); ++chunk) {
       for (int32_t room = 1; room <= 9; ++room) {
         auto enc = MakeEncoder(be);
-        const auto got = testing::EncodeInPieces(*enc, kText, chunk, room);
+        const auto got = test::EncodeInPieces(*enc, kText, chunk, room);
         ASSERT_EQ(Hex(got.bytes), Hex(want)) << "chunk " << chunk << " room " << room;
       }
     }
@@ -327,9 +327,9 @@ TEST(Utf32, RoundTripsAnyUnitSequence) {
     for (bool be : {true, false}) {
       auto enc = MakeEncoder(be);
       auto dec = MakeDecoder(be);
-      const auto bytes = testing::EncodeAll(*enc, text).bytes;
+      const Bytes bytes = test::ToBytes(test::EncodeWhole(*enc, text).bytes);
       EXPECT_EQ(bytes.size() % 4, 0u);
-      ASSERT_EQ(Hex(testing::DecodeAll(*dec, bytes).text), Hex(text));
+      ASSERT_EQ(Hex(test::DecodeWhole(*dec, bytes).text), Hex(text));
     }
   }
 }
@@ -339,7 +339,7 @@ TEST(Utf32Encoder, ErrorSettingsAnswerAsForEveryEncoder) {
   EXPECT_EQ(enc->SetErrorBehavior(ON_ERROR_FALLBACK, nullptr, 0), STATUS_NULL_POINTER);
   EXPECT_EQ(enc->SetErrorBehavior(ON_ERROR_REPLACE, nullptr, u'?'), STATUS_OK);
   // Nothing is unrepresentable, whatever the behaviour.
-  EXPECT_EQ(Hex(testing::EncodeOnce(*enc, u"\uFFFD", 8).bytes), Hex(Values({0xFFFD}, true)));
+  EXPECT_EQ(Hex(test::EncodeOnce(*enc, u"\uFFFD", 8).bytes), Hex(Values({0xFFFD}, true)));
   int32_t n = -1;
   EXPECT_EQ(enc->GetMaxLength(nullptr, 5, &n), STATUS_OK);
   EXPECT_EQ(n, 20);

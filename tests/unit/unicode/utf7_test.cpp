@@ -6,16 +6,16 @@
 
 #include "converters/unicode/utf7_decoder.h"
 #include "converters/unicode/utf7_encoder.h"
-#include "unit/unicode/conversion_driver.h"
+#include "tests/unit/support/chunking_driver.h"
 
 namespace kelvo {
 namespace {
 
-using testing::Bytes;
-using testing::Hex;
-using testing::Make;
-using testing::ToBytes;
-using testing::ToString;
+using test::Bytes;
+using test::Hex;
+using test::Make;
+using test::ToBytes;
+using test::ToString;
 
 enum Variant { UTF7, IMAP };
 
@@ -38,7 +38,7 @@ class Utf7Decode : public ::testing::TestWithParam<DecodeCase> {};
 TEST_P(Utf7Decode, GivesTheText) {
   const DecodeCase& c = GetParam();
   auto dec = MakeDecoder(c.variant);
-  const auto got = testing::DecodeOnce(*dec, ToBytes(c.input), 64);
+  const auto got = test::DecodeOnce(*dec, ToBytes(c.input), 64);
   EXPECT_EQ(got.status, STATUS_OK);
   EXPECT_EQ(got.consumed, static_cast<int32_t>(strlen(c.input)));
   EXPECT_EQ(Hex(got.text), Hex(c.text));
@@ -77,11 +77,11 @@ TEST(Utf7Decoder, EscapeAndDashInSeparateCalls) {
   for (Variant v : {UTF7, IMAP}) {
     auto dec = MakeDecoder(v);
     const char* escape = v == UTF7 ? "+" : "&";
-    auto got = testing::DecodeOnce(*dec, ToBytes(escape), 4);
+    auto got = test::DecodeOnce(*dec, ToBytes(escape), 4);
     EXPECT_EQ(got.status, STATUS_OK);
     EXPECT_EQ(got.consumed, 1);
     EXPECT_TRUE(got.text.empty());
-    got = testing::DecodeOnce(*dec, ToBytes("-"), 4);
+    got = test::DecodeOnce(*dec, ToBytes("-"), 4);
     EXPECT_EQ(got.status, STATUS_OK);
     EXPECT_EQ(got.text, std::u16string(1, static_cast<char16_t>(escape[0])));
   }
@@ -89,35 +89,35 @@ TEST(Utf7Decoder, EscapeAndDashInSeparateCalls) {
 
 TEST(Utf7Decoder, UnfinishedCycleThenTerminatorInTheNextCall) {
   auto dec = MakeDecoder(UTF7);
-  EXPECT_TRUE(testing::DecodeOnce(*dec, ToBytes("+AG"), 4).text.empty());
-  EXPECT_EQ(testing::DecodeOnce(*dec, ToBytes("-x"), 4).text, u"x");
+  EXPECT_TRUE(test::DecodeOnce(*dec, ToBytes("+AG"), 4).text.empty());
+  EXPECT_EQ(test::DecodeOnce(*dec, ToBytes("-x"), 4).text, u"x");
 }
 
 TEST(Utf7Decoder, FullDestinationStopsBeforeTheUnitWritingByte) {
   auto dec = MakeDecoder(UTF7);
   // "AGE" completes "a" at its third character: with no room the two bytes
   // before it are taken and the third is left.
-  auto got = testing::DecodeOnce(*dec, ToBytes("+AGEAYg-"), 0);
+  auto got = test::DecodeOnce(*dec, ToBytes("+AGEAYg-"), 0);
   EXPECT_EQ(got.status, STATUS_MORE_OUTPUT);
   EXPECT_EQ(got.consumed, 3);
-  got = testing::DecodeOnce(*dec, ToBytes("EAYg-"), 1);
+  got = test::DecodeOnce(*dec, ToBytes("EAYg-"), 1);
   EXPECT_EQ(got.status, STATUS_MORE_OUTPUT);
   EXPECT_EQ(got.text, u"a");
   EXPECT_EQ(got.consumed, 3);
-  got = testing::DecodeOnce(*dec, ToBytes("g-"), 1);
+  got = test::DecodeOnce(*dec, ToBytes("g-"), 1);
   EXPECT_EQ(got.status, STATUS_OK);
   EXPECT_EQ(got.text, u"b");
 }
 
 TEST(Utf7Decoder, ResetLeavesTheRun) {
   auto dec = MakeDecoder(UTF7);
-  testing::DecodeOnce(*dec, ToBytes("+AGEA"), 4);
+  test::DecodeOnce(*dec, ToBytes("+AGEA"), 4);
   dec->Reset();
-  EXPECT_EQ(testing::DecodeOnce(*dec, ToBytes("AB-"), 4).text, u"AB-");
+  EXPECT_EQ(test::DecodeOnce(*dec, ToBytes("AB-"), 4).text, u"AB-");
   // The escape just taken is forgotten too.
-  testing::DecodeOnce(*dec, ToBytes("+"), 4);
+  test::DecodeOnce(*dec, ToBytes("+"), 4);
   dec->Reset();
-  EXPECT_EQ(testing::DecodeOnce(*dec, ToBytes("-"), 4).text, u"-");
+  EXPECT_EQ(test::DecodeOnce(*dec, ToBytes("-"), 4).text, u"-");
 }
 
 TEST(Utf7Decoder, GetMaxLengthIsOneUnitPerByte) {
@@ -139,11 +139,11 @@ class Utf7Encode : public ::testing::TestWithParam<EncodeCase> {};
 TEST_P(Utf7Encode, GivesTheBytesAndDecodesBack) {
   const EncodeCase& c = GetParam();
   auto enc = MakeEncoder(c.variant);
-  const auto got = testing::EncodeAll(*enc, c.text);
+  const auto got = test::EncodeWhole(*enc, c.text);
   EXPECT_EQ(got.failure, STATUS_OK);
-  EXPECT_EQ(ToString(got.bytes), c.bytes);
+  EXPECT_EQ(got.bytes, c.bytes);
   auto dec = MakeDecoder(c.variant);
-  EXPECT_EQ(Hex(testing::DecodeAll(*dec, got.bytes).text), Hex(c.text));
+  EXPECT_EQ(Hex(test::DecodeWhole(*dec, got.bytes).text), Hex(c.text));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,33 +173,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Utf7Encoder, OneByteOfRoomTakesTheEscapeOnly) {
   auto enc = MakeEncoder(UTF7);
-  auto got = testing::EncodeOnce(*enc, u"\u00E9", 1);
+  auto got = test::EncodeOnce(*enc, u"\u00E9", 1);
   EXPECT_EQ(got.status, STATUS_ENC_MORE_OUTPUT);
   EXPECT_EQ(got.consumed, 0);
   EXPECT_EQ(ToString(got.bytes), "+");
   // The run goes on without a second escape.
-  got = testing::EncodeOnce(*enc, u"\u00E9", 8);
+  got = test::EncodeOnce(*enc, u"\u00E9", 8);
   EXPECT_EQ(got.status, STATUS_OK);
   EXPECT_EQ(ToString(got.bytes), "AO");
-  EXPECT_EQ(ToString(testing::FinishOnce(*enc, 8).bytes), "k-");
+  EXPECT_EQ(ToString(test::FinishOnce(*enc, 8).bytes), "k-");
 }
 
 TEST(Utf7Encoder, FinishWithoutRoomKeepsTheClosingBytes) {
   auto enc = MakeEncoder(IMAP);
-  testing::EncodeOnce(*enc, u"\u00E9", 8);  // "&AO", leftover bits pending
-  auto fin = testing::FinishOnce(*enc, 1);
+  test::EncodeOnce(*enc, u"\u00E9", 8);  // "&AO", leftover bits pending
+  auto fin = test::FinishOnce(*enc, 1);
   EXPECT_EQ(fin.status, STATUS_ENC_MORE_OUTPUT);
   EXPECT_EQ(ToString(fin.bytes), "k");
-  fin = testing::FinishOnce(*enc, 1);
+  fin = test::FinishOnce(*enc, 1);
   EXPECT_EQ(fin.status, STATUS_OK);
   EXPECT_EQ(ToString(fin.bytes), "-");
 }
 
 TEST(Utf7Encoder, ResetLeavesTheRunWithoutClosingIt) {
   auto enc = MakeEncoder(UTF7);
-  testing::EncodeOnce(*enc, u"\u00E9", 8);
+  test::EncodeOnce(*enc, u"\u00E9", 8);
   enc->Reset();
-  EXPECT_EQ(ToString(testing::EncodeAll(*enc, u"a").bytes), "a");
+  EXPECT_EQ(test::EncodeWhole(*enc, u"a").bytes, "a");
 }
 
 TEST(Utf7Encoder, GetMaxLengthAndRepresentable) {
@@ -230,9 +230,9 @@ TEST(Utf7, RoundTripsAnyUnitSequence) {
     for (Variant v : {UTF7, IMAP}) {
       auto enc = MakeEncoder(v);
       auto dec = MakeDecoder(v);
-      const auto bytes = testing::EncodeAll(*enc, text).bytes;
+      const Bytes bytes = ToBytes(test::EncodeWhole(*enc, text).bytes);
       for (uint8_t b : bytes) ASSERT_TRUE(b >= 0x20 ? b < 0x7F : (b == '\t' || b == '\r' || b == '\n' || v == UTF7));
-      ASSERT_EQ(Hex(testing::DecodeAll(*dec, bytes).text), Hex(text)) << testing::ToString(bytes);
+      ASSERT_EQ(Hex(test::DecodeWhole(*dec, bytes).text), Hex(text)) << test::ToString(bytes);
     }
   }
 }
@@ -243,15 +243,15 @@ TEST(Utf7, ChunkingAndRoomDoNotChangeTheResult) {
     const std::u16string text = RandomText(rng, 24);
     for (Variant v : {UTF7, IMAP}) {
       auto whole = MakeEncoder(v);
-      const Bytes bytes = testing::EncodeAll(*whole, text).bytes;
+      const Bytes bytes = ToBytes(test::EncodeWhole(*whole, text).bytes);
       for (size_t chunk = 1; chunk <= 9; ++chunk) {
         for (int32_t room = 1; room <= 6; ++room) {
           auto enc = MakeEncoder(v);
-          const auto got = testing::EncodeInPieces(*enc, text, chunk, room);
+          const auto got = test::EncodeInPieces(*enc, text, chunk, room);
           EXPECT_EQ(got.stalls, 0);
-          ASSERT_EQ(ToString(got.bytes), ToString(bytes)) << "chunk " << chunk << " room " << room;
+          ASSERT_EQ(got.bytes, ToString(bytes)) << "chunk " << chunk << " room " << room;
           auto dec = MakeDecoder(v);
-          const auto back = testing::DecodeInPieces(*dec, bytes, chunk, room);
+          const auto back = test::DecodeInPieces(*dec, bytes, chunk, room);
           EXPECT_EQ(back.stalls, 0);
           ASSERT_EQ(Hex(back.text), Hex(text)) << "chunk " << chunk << " room " << room;
         }
@@ -270,11 +270,11 @@ TEST(Utf7Decoder, ChunkingDoesNotChangeTheTextOfAnyBytes) {
     for (auto& b : input) b = static_cast<uint8_t>(kPool[rng() % (sizeof kPool - 1)]);
     for (Variant v : {UTF7, IMAP}) {
       auto whole = MakeDecoder(v);
-      const auto want = testing::DecodeAll(*whole, input);
+      const auto want = test::DecodeWhole(*whole, input);
       for (size_t chunk = 1; chunk <= 4; ++chunk) {
         for (int32_t room = 1; room <= 3; ++room) {
           auto dec = MakeDecoder(v);
-          ASSERT_EQ(Hex(testing::DecodeInPieces(*dec, input, chunk, room).text), Hex(want.text));
+          ASSERT_EQ(Hex(test::DecodeInPieces(*dec, input, chunk, room).text), Hex(want.text));
         }
       }
     }

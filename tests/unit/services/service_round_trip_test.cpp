@@ -14,7 +14,7 @@
 #include "services/scriptable_converter.h"
 #include "services/text_to_sub_uri.h"
 
-namespace kelvo::servicestest {
+namespace kelvo::test {
 namespace {
 
 // Units from the ranges that change a stateful encoder's mode: ASCII (and
@@ -33,7 +33,7 @@ std::u16string RandomText(std::mt19937& rng) {
 // Charsets whose forms hold no zero byte, where an escaped text would end.
 const char* const kCharsets[] = {"UTF-7", "x-imap4-modified-utf7", "UTF-8"};
 
-TEST(ReviewRoundTrip, TextToSubUriGivesBackEveryText) {
+TEST(ServiceRoundTrip, TextToSubUriGivesBackEveryText) {
   Result r = STATUS_OK;
   QvPtr<TextToSubUri> service = QvCreateInstance<TextToSubUri>(TEXT_TO_SUB_URI_CID, &r);
   ASSERT_EQ(r, STATUS_OK);
@@ -54,7 +54,7 @@ TEST(ReviewRoundTrip, TextToSubUriGivesBackEveryText) {
   }
 }
 
-TEST(ReviewRoundTrip, ScriptableConverterGivesBackEveryText) {
+TEST(ServiceRoundTrip, ScriptableConverterGivesBackEveryText) {
   std::mt19937 rng(11);
   for (const char* charset : kCharsets) {
     SCOPED_TRACE(charset);
@@ -88,4 +88,4 @@ TEST(ReviewRoundTrip, ScriptableConverterGivesBackEveryText) {
 }
 
 }  // namespace
-}  // namespace kelvo::servicestest
+}  // namespace kelvo::test

@@ -22,8 +22,7 @@
 #include "converters/base/multi_table_decoder.h"
 #include "converters/base/multi_table_encoder.h"
 #include "host/qv_ptr.h"
-#include "tests/unit/base/decode_driver.h"
-#include "tests/unit/base/encode_driver.h"
+#include "tests/unit/support/chunking_driver.h"
 
 namespace kelvo {
 namespace {
@@ -131,7 +130,7 @@ std::u16string IcuDecode(const std::string& bytes) {
   return out;
 }
 
-TEST(EucKrMultiTablePeer, RandomTextsAgreeWithIcuInAnyPiecesAndRoom) {
+TEST(MultiTableEucKrPeer, RandomTextsAgreeWithIcuInAnyPiecesAndRoom) {
   const EucKr& t = Tables();
   ASSERT_TRUE(t.ok) << "ICU's EUC-KR table could not be read";
   std::mt19937 rng(1987);
@@ -144,23 +143,23 @@ TEST(EucKrMultiTablePeer, RandomTextsAgreeWithIcuInAnyPiecesAndRoom) {
     ASSERT_FALSE(bytes.empty());
     ASSERT_EQ(IcuDecode(bytes), text);
 
-    const basetest::EncodeRun encoded = basetest::EncodeWhole(NewEncoder().get(), text);
+    const test::EncodeRun encoded = test::EncodeWhole(*NewEncoder(), text);
     EXPECT_EQ(encoded.bytes, bytes) << "round " << round;
-    const basetest::DecodeRun decoded = basetest::DecodeWhole(NewDecoder().get(), bytes);
+    const test::DecodeRun decoded = test::DecodeWhole(*NewDecoder(), bytes);
     EXPECT_EQ(decoded.text, text) << "round " << round;
 
     for (size_t piece : {size_t{1}, size_t{2}, size_t{3}}) {
       for (int32_t room = 1; room <= 4; ++room) {
-        EXPECT_EQ(basetest::DecodeInPieces(NewDecoder().get(), bytes, piece, room).text, text)
+        EXPECT_EQ(test::DecodeInPieces(*NewDecoder(), bytes, piece, room).text, text)
             << "round " << round << " piece " << piece << " room " << room;
-        EXPECT_EQ(basetest::EncodeInPieces(NewEncoder().get(), text, piece, room).bytes, bytes)
+        EXPECT_EQ(test::EncodeInPieces(*NewEncoder(), text, piece, room).bytes, bytes)
             << "round " << round << " piece " << piece << " room " << room;
       }
     }
   }
 }
 
-TEST(EucKrMultiTablePeer, BytesOutsideThePairsFollowTheMultiTableRules) {
+TEST(MultiTableEucKrPeer, BytesOutsideThePairsFollowTheMultiTableRules) {
   ASSERT_TRUE(Tables().ok);
   struct Case {
     std::string bytes;
@@ -175,7 +174,7 @@ TEST(EucKrMultiTablePeer, BytesOutsideThePairsFollowTheMultiTableRules) {
       {"\xB0\xA1\x0A\xB0", u"\uAC00\n"},  // the last lead is held
   };
   for (const Case& c : cases) {
-    basetest::DecodeRun run = basetest::DecodeWhole(NewDecoder().get(), c.bytes);
+    test::DecodeRun run = test::DecodeWhole(*NewDecoder(), c.bytes);
     EXPECT_EQ(run.text, c.text) << testing::PrintToString(c.bytes);
   }
 }

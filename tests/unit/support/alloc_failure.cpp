@@ -1,4 +1,4 @@
-#include "tests/unit/base/alloc_failure.h"
+#include "tests/unit/support/alloc_failure.h"
 
 #include <new>
 
@@ -7,14 +7,14 @@ thread_local int failDepth = 0;
 thread_local int refusedCount = 0;
 }  // namespace
 
-namespace kelvo::basetest {
+namespace kelvo::test {
 FailNothrowAllocations::FailNothrowAllocations() {
   ++failDepth;
   refusedCount = 0;
 }
 FailNothrowAllocations::~FailNothrowAllocations() { --failDepth; }
 int FailNothrowAllocations::refused() const { return refusedCount; }
-}  // namespace kelvo::basetest
+}  // namespace kelvo::test
 
 // Replaces the non-throwing forms only; the allocation itself is the
 // ordinary one, so sanitizers pair it with delete and delete[] as usual.

@@ -4,7 +4,7 @@
 // throwing forms are untouched.
 #pragma once
 
-namespace kelvo::basetest {
+namespace kelvo::test {
 
 class FailNothrowAllocations {
  public:
@@ -16,4 +16,4 @@ class FailNothrowAllocations {
   int refused() const;
 };
 
-}  // namespace kelvo::basetest
+}  // namespace kelvo::test

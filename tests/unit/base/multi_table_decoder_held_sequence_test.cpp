@@ -17,12 +17,12 @@
 
 #include "converters/base/multi_table_decoder.h"
 #include "host/qv_ptr.h"
-#include "tests/unit/base/fixture_tables.h"
+#include "tests/unit/support/tables.h"
 
 namespace kelvo {
 namespace {
 
-using basetest::Compiled;
+using test::Compiled;
 
 const ShiftTable kEucTwoByteShift = {0, EUC_TWO_BYTE, {}};
 const ShiftTable kPlane2Shift = {0, EUC_TW_PLANE_2, {}};
@@ -31,8 +31,8 @@ const ShiftTable kPlane2Shift = {0, EUC_TW_PLANE_2, {}};
 // (0x8E 0xA2 0xA1 0xA1 -> U+4E42); and 0x80, a byte whose only pair rejects it.
 struct EucTwShaped {
   ByteRange ranges[4] = {{0x00, 0x7E}, {0xA1, 0xFE}, {0x8E, 0x8E}, {0x80, 0x80}};
-  const ShiftTable* shifts[4] = {&basetest::kOneByteShift, &kEucTwoByteShift, &kPlane2Shift,
-                                 &basetest::kSevenBitOnlyShift};
+  const ShiftTable* shifts[4] = {&test::kOneByteShift, &kEucTwoByteShift, &kPlane2Shift,
+                                 &test::kSevenBitOnlyShift};
   const MappingTable* maps[4] = {Compiled({{0, 0x00, 0x7F, 0x00}}),
                                  Compiled({{2, 0x2121, 0, 0x3000}, {2, 0x4421, 0, 0x4E00}}),
                                  Compiled({{2, 0x2121, 0, 0x4E42}}), Compiled({{0, 0x00, 0x7F, 0x00}})};
@@ -86,7 +86,7 @@ Streamed Decode(UnicodeDecoder* dec, std::string_view bytes, size_t piece, int32
   return run;
 }
 
-TEST(HeldSequenceReadInPart, AnyPiecesAndAnyRoomGiveTheOneCallText) {
+TEST(MultiTableDecoderHeldSequence, AnyPiecesAndAnyRoomGiveTheOneCallText) {
   // Wrong plane byte (U+FFFD for "8E A1", then U+3000), a real plane-2
   // character, a plane-1 one, ASCII around them.
   const std::string bytes = Bytes({0x41, 0x8E, 0xA1, 0xA1, 0xA1, 0x42, 0x8E, 0xA2, 0xA1, 0xA1, 0xC4, 0xA1, 0x43});
@@ -107,7 +107,7 @@ TEST(HeldSequenceReadInPart, AnyPiecesAndAnyRoomGiveTheOneCallText) {
   }
 }
 
-TEST(HeldSequenceReadInPart, RejectedByteBehindItDoesNotRepeatTheUnitsBeforeIt) {
+TEST(MultiTableDecoderHeldSequence, RejectedByteBehindItDoesNotRepeatTheUnitsBeforeIt) {
   auto dec = NewDecoder();
   // "8E A1 80" is held: the plane-2 scanner wants four bytes.
   std::string first = Bytes({0x8E, 0xA1, 0x80});

@@ -44,7 +44,7 @@ std::string Upper(std::string s) {
   return s;
 }
 
-TEST(ReviewAliasLookup, EveryLineOfTheFileResolvesThroughTheService) {
+TEST(InstalledAliasFile, EveryLineOfTheFileResolvesThroughTheService) {
   QvPtr<CharsetAlias> service;
   ASSERT_EQ(kelvo::CreateCharsetAliasService(nullptr, CharsetAlias::IID, service.StartAssignmentVoid()), STATUS_OK);
   std::vector<std::pair<std::string, std::string>> lines = FileLines();

@@ -1,14 +1,20 @@
-// Small tables for the table-bound converters, written as item lists and
-// compiled at run time, so that every test names the rows it relies on.
+// Small tables for the table loops and the table-bound converters, written
+// as item lists in the library's layout (header, format nibbles, 3-word
+// cells, map array) and compiled at run time, so that every test names the
+// rows it relies on; and the shift tables they are read with.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "engine/mapping_table.h"
 #include "engine/shift_table.h"
 #include "services/table_decode_helper.h"
 
-namespace kelvo::basetest {
+namespace kelvo::test {
+
+using Bytes = std::vector<uint8_t>;
 
 struct Item {
   int format;  // 0 range with offset, 1 range through the map array, 2 single code
@@ -29,6 +35,13 @@ inline std::vector<uint16_t> ItemList(const std::vector<Item>& items, const std:
   return w;
 }
 
+// A compiled table owned by the caller, that stays put (the MappingTable
+// points into it).
+inline std::unique_ptr<OwnedMappingTable> MakeTable(const std::vector<Item>& items,
+                                                    const std::vector<uint16_t>& map = {}) {
+  return std::make_unique<OwnedMappingTable>(CompileMappingTable(ItemList(items, map)));
+}
+
 // Compiled once per process; the returned table lives as long as the test binary.
 inline const MappingTable* Compiled(const std::vector<Item>& items, const std::vector<uint16_t>& map = {}) {
   auto* owned = new OwnedMappingTable(CompileMappingTable(ItemList(items, map)));
@@ -39,15 +52,29 @@ inline const ShiftTable kOneByteShift = {0, ONE_BYTE, {}};
 inline const ShiftTable kTwoByteShift = {0, TWO_BYTE, {}};
 inline const ShiftTable kHangulComposedShift = {0, HANGUL_COMPOSED_8BIT, {}};
 
-// A diacritic-and-letter charset in the manner of T.61: single bytes
-// 0x00-0xBF and 0xD0-0xFF, two-byte sequences led by 0xC0-0xCF whose second
-// byte the writer places only in 0x41-0x7A.
-inline const ShiftTable kDiacriticShift = {
-    3,
-    MULTI_RANGE,
-    {{RANGE_ONE_BYTE, 1, 0x00, 0xBF, 0x00, 0x00, 0x00, 0xBF},
-     {RANGE_ONE_BYTE, 1, 0xD0, 0xFF, 0x00, 0xD0, 0x00, 0xFF},
-     {RANGE_TWO_BYTE, 2, 0xC0, 0xCF, 0xC0, 0x41, 0xCF, 0x7A}}};
+constexpr ShiftTable Plain(ShiftClass c) { return ShiftTable{0, c, {}}; }
+
+// The MULTI_RANGE tables the charsets use: Shift_JIS and EUC-JP half-width
+// for encoding, and T.61-8bit both ways, a diacritic-and-letter charset:
+// single bytes 0x00-0xBF and 0xD0-0xFF, two-byte sequences led by 0xC0-0xCF
+// whose second byte the writer places only in 0x41-0x7A.
+inline constexpr ShiftTable kShiftJisTable = {4,
+                                              MULTI_RANGE,
+                                              {{RANGE_ONE_BYTE, 1, 0x00, 0x7F, 0x00, 0x00, 0x00, 0x7F},
+                                               {RANGE_ONE_BYTE, 1, 0xA1, 0xDF, 0x00, 0xA1, 0x00, 0xDF},
+                                               {RANGE_TWO_BYTE, 2, 0x81, 0x9F, 0x81, 0x40, 0x9F, 0xFC},
+                                               {RANGE_TWO_BYTE, 2, 0xE0, 0xFC, 0xE0, 0x40, 0xFC, 0xFC}}};
+
+inline constexpr ShiftTable kEucJpHalfWidthTable = {2,
+                                                    MULTI_RANGE,
+                                                    {{RANGE_ONE_BYTE, 1, 0x00, 0x7F, 0x00, 0x00, 0x00, 0x7F},
+                                                     {RANGE_SS2_BYTE, 2, 0x8E, 0x8E, 0x00, 0xA1, 0x00, 0xDF}}};
+
+inline constexpr ShiftTable kT61Table = {3,
+                                         MULTI_RANGE,
+                                         {{RANGE_ONE_BYTE, 1, 0x00, 0xBF, 0x00, 0x00, 0x00, 0xBF},
+                                          {RANGE_ONE_BYTE, 1, 0xD0, 0xFF, 0x00, 0xD0, 0x00, 0xFF},
+                                          {RANGE_TWO_BYTE, 2, 0xC0, 0xCF, 0xC0, 0x41, 0xCF, 0x7A}}};
 
 // Reads single bytes 0x00-0x7F only: any other byte is rejected.
 inline const ShiftTable kSevenBitOnlyShift = {1, MULTI_RANGE, {{RANGE_ONE_BYTE, 1, 0x00, 0x7F, 0x00, 0x00, 0x00, 0x7F}}};
@@ -65,7 +92,7 @@ inline const MappingTable* ToyLatinEncoding() {
   return t;
 }
 
-// For kDiacriticShift: ASCII, 0xC2 0x61 <-> U+00E1, 0xC3 0x41 <-> U+00C2,
+// For kT61Table: ASCII, 0xC2 0x61 <-> U+00E1, 0xC3 0x41 <-> U+00C2,
 // 0xC3 0x20 -> U+005E; the encoding table maps U+005E to 0xC320, a code the
 // writer cannot place.
 inline const MappingTable* DiacriticDecoding() {
@@ -124,4 +151,4 @@ inline const MultiEncoderTables& MultiEncoder() {
   return t;
 }
 
-}  // namespace kelvo::basetest
+}  // namespace kelvo::test

@@ -1,4 +1,5 @@
-// Control over the decode and encode helper components while a test runs:
+// The decode and encode helper components for tests: made directly by their
+// constructors, or controlled while a test runs:
 // take a helper's factory away (the converters must then report the helper
 // as unavailable and try again later), or put a counting stand-in in its
 // place that forwards to the real helper and can fail BuildFastTable.
@@ -12,7 +13,20 @@
 #include "services/table_decode_helper.h"
 #include "services/table_encode_helper.h"
 
-namespace kelvo::basetest {
+namespace kelvo::test {
+
+inline QvPtr<DecodeHelper> NewDecodeHelper() {
+  QvPtr<DecodeHelper> h;
+  EXPECT_EQ(CreateTableDecodeHelper(nullptr, DecodeHelper::IID, h.StartAssignmentVoid()), STATUS_OK);
+  return h;
+}
+
+inline QvPtr<EncodeHelper> NewEncodeHelper() {
+  QvPtr<EncodeHelper> h;
+  EXPECT_EQ(CreateTableEncodeHelper(nullptr, EncodeHelper::IID, h.StartAssignmentVoid()), STATUS_OK);
+  return h;
+}
+
 
 // A factory over a component constructor; static storage, so its count is
 // only for show.
@@ -166,4 +180,4 @@ inline ProcFactory& CountingEncodeHelperFactory() {
   return f;
 }
 
-}  // namespace kelvo::basetest
+}  // namespace kelvo::test

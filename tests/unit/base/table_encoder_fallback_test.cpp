@@ -11,15 +11,15 @@
 
 #include "converters/base/multi_table_encoder.h"
 #include "host/qv_ptr.h"
-#include "tests/unit/base/encode_driver.h"
-#include "tests/unit/base/fixture_tables.h"
+#include "tests/unit/support/chunking_driver.h"
+#include "tests/unit/support/tables.h"
 
 namespace kelvo {
 namespace {
 
-using basetest::EncodeInPieces;
-using basetest::EncodeRun;
-using basetest::EncodeWhole;
+using test::EncodeInPieces;
+using test::EncodeRun;
+using test::EncodeWhole;
 
 // "&#N;" for most characters; 24 bytes for U+3000; refuses U+3001.
 class EntityFallback final : public FallbackEncoder {
@@ -50,17 +50,17 @@ class EntityFallback final : public FallbackEncoder {
 };
 
 QvPtr<UnicodeEncoder> NewEncoder(FallbackEncoder* fallback) {
-  const basetest::MultiEncoderTables& t = basetest::MultiEncoder();
+  const test::MultiEncoderTables& t = test::MultiEncoder();
   QvPtr<UnicodeEncoder> enc(new MultiTableEncoder(3, t.shifts, t.maps, 8));
   EXPECT_EQ(enc->SetErrorBehavior(ON_ERROR_FALLBACK, fallback, 0), STATUS_OK);
   return enc;
 }
 
-TEST(FallbackInPieces, AnyPiecesAndAnyRoomGiveTheOneCallBytes) {
+TEST(TableEncoderFallback, AnyPiecesAndAnyRoomGiveTheOneCallBytes) {
   QvPtr<FallbackEncoder> fallback(new EntityFallback);
   {
     // The fallback's bytes stand where the character stood.
-    EncodeRun whole = EncodeWhole(NewEncoder(fallback.get()).get(), u"A\u00E9\u4E00\u3000B");
+    EncodeRun whole = EncodeWhole(*NewEncoder(fallback.get()), u"A\u00E9\u4E00\u3000B");
     EXPECT_EQ(whole.bytes, "A&#233;\x81\x40<ideographic-space-here>B");
     EXPECT_EQ(whole.failure, STATUS_OK);
   }
@@ -70,21 +70,21 @@ TEST(FallbackInPieces, AnyPiecesAndAnyRoomGiveTheOneCallBytes) {
     std::u16string text;
     const size_t len = 1 + rng() % 7;
     for (size_t i = 0; i < len; ++i) text += alphabet[rng() % alphabet.size()];
-    const EncodeRun whole = EncodeWhole(NewEncoder(fallback.get()).get(), text);
+    const EncodeRun whole = EncodeWhole(*NewEncoder(fallback.get()), text);
     ASSERT_EQ(whole.failure, STATUS_OK);
     for (size_t piece : {size_t{1}, size_t{2}, len}) {
       for (int32_t room = 1; room <= 10; ++room) {
-        ASSERT_EQ(EncodeInPieces(NewEncoder(fallback.get()).get(), text, piece, room), whole)
+        ASSERT_EQ(EncodeInPieces(*NewEncoder(fallback.get()), text, piece, room), whole)
             << "text #" << t << " piece " << piece << " room " << room;
       }
     }
   }
 }
 
-TEST(FallbackInPieces, FallbackFailureEndsTheCallWithTheBytesBeforeIt) {
+TEST(TableEncoderFallback, FallbackFailureEndsTheCallWithTheBytesBeforeIt) {
   QvPtr<FallbackEncoder> fallback(new EntityFallback);
   for (int32_t room : {1, 3, 64}) {
-    EncodeRun run = EncodeInPieces(NewEncoder(fallback.get()).get(), u"Ab\u00E9\u3001C", 1, room);
+    EncodeRun run = EncodeInPieces(*NewEncoder(fallback.get()), u"Ab\u00E9\u3001C", 1, room);
     EXPECT_EQ(run.failure, STATUS_FAILURE) << room;
     EXPECT_EQ(run.bytes, "Ab&#233;") << room;
   }

@@ -12,7 +12,7 @@
 #include "host/qv_ptr.h"
 #include "services/converter_input_stream.h"
 
-namespace kelvo::servicestest {
+namespace kelvo::test {
 namespace {
 
 QvPtr<qvIInputStream> ByteSource(const std::string& bytes) {
@@ -39,7 +39,7 @@ std::u16string ReadToEnd(ConverterInputStream* stream, Result* end) {
   return text;
 }
 
-TEST(ReviewConverterInputStream, InitStartsAfreshWhateverCameBefore) {
+TEST(ConverterInputStreamInit, InitStartsAfreshWhateverCameBefore) {
   struct Case {
     const char* what;
     std::function<void(ConverterInputStream*)> before;
@@ -90,7 +90,7 @@ TEST(ReviewConverterInputStream, InitStartsAfreshWhateverCameBefore) {
 // A source that ends inside a character ends the text the same way for
 // decoders that keep the cut bytes themselves and for those that leave them
 // unread: U+FFFD with replacement on, STATUS_MORE_INPUT with it off.
-TEST(ReviewConverterInputStream, AnEndInsideACharacterIsTheSameForEveryDecoder) {
+TEST(ConverterInputStreamInit, AnEndInsideACharacterIsTheSameForEveryDecoder) {
   struct Case {
     const char16_t* charset;
     std::string bytes;
@@ -125,4 +125,4 @@ TEST(ReviewConverterInputStream, AnEndInsideACharacterIsTheSameForEveryDecoder) 
 }
 
 }  // namespace
-}  // namespace kelvo::servicestest
+}  // namespace kelvo::test
