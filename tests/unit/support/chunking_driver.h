@@ -37,6 +37,12 @@ inline std::string ToString(const Bytes& b) { return std::string(b.begin(), b.en
 inline constexpr int kGuard = 8;
 inline constexpr Unichar kGuardUnit = 0xA5A5;
 inline constexpr uint8_t kGuardByte = 0xA5;
+// More calls than this for one input is a converter that reports progress it
+// never finishes (output without end, or counts it did not make): no real
+// converter writes more than a few units per input unit, even at a room of
+// one.
+inline size_t CallBudget(size_t inputLength) { return 64 + 64 * (inputLength + 1); }
+
 // Beyond this room a stalled call is a converter that never progresses.
 inline constexpr int32_t kMostRoom = 1 << 16;
 
@@ -104,6 +110,7 @@ inline DecodeRun DecodeInPieces(const DecodeStep& step, std::string_view input, 
                                 CutBytes cut = CutBytes::kConverterHolds) {
   DecodeRun run;
   std::string pending;
+  size_t calls = 0;
   for (size_t pos = 0; pos < input.size() || pos == 0;) {
     const size_t take = std::min(std::max<size_t>(piece, 1), input.size() - pos);
     pending.append(input.substr(pos, take));
@@ -116,16 +123,23 @@ inline DecodeRun DecodeInPieces(const DecodeStep& step, std::string_view input, 
       int32_t destLength = callRoom;
       const Result r = step(pending.data(), &srcLength, dest.data(), &destLength);
       EXPECT_TRUE(GuardsIntact(dest, callRoom, kGuardUnit)) << "written past the destination";
+      if (++calls > CallBudget(input.size())) {
+        ADD_FAILURE() << "the decoder never finishes its input";
+        run.stuck = true;
+        return run;
+      }
       if (QV_FAILED(r)) {
         run.failure = r;
         return run;
       }
-      EXPECT_GE(srcLength, 0);
-      EXPECT_LE(srcLength, offered);
-      EXPECT_GE(destLength, 0);
-      EXPECT_LE(destLength, callRoom);
-      srcLength = std::clamp(srcLength, 0, offered);
-      destLength = std::clamp(destLength, 0, callRoom);
+      // Counts outside what was offered break the contract; nothing after
+      // them can be trusted, so the run ends there.
+      if (srcLength < 0 || srcLength > offered || destLength < 0 || destLength > callRoom) {
+        ADD_FAILURE() << "counts out of range: srcLength " << srcLength << " of " << offered << ", destLength "
+                      << destLength << " of " << callRoom;
+        run.failure = STATUS_UNEXPECTED;
+        return run;
+      }
       run.text.append(dest.begin(), dest.begin() + destLength);
       pending.erase(0, static_cast<size_t>(srcLength));
       if (r == STATUS_MORE_OUTPUT) {
@@ -182,22 +196,31 @@ inline DecodeRun DecodeWhole(UnicodeDecoder& decoder, const Bytes& input) {
 // failure.
 inline EncodeRun EncodeInPieces(UnicodeEncoder& encoder, std::u16string_view input, size_t piece, int32_t room) {
   EncodeRun run;
+  size_t calls = 0;
+  bool overBudget = false;
   // One call into a guarded destination of `callRoom`; src null for Finish.
-  auto call = [&](const Unichar* src, int32_t* srcLength, int32_t callRoom, int32_t* written) {
+  // Past the call budget it reports STATUS_UNEXPECTED instead of calling.
+  auto call = [&](const Unichar* src, int32_t* srcLength, int32_t callRoom, int32_t* written) -> Result {
+    if (++calls > CallBudget(input.size())) {
+      if (!overBudget) ADD_FAILURE() << "the encoder never finishes its input";
+      overBudget = true;
+      run.stuck = true;
+      *written = 0;
+      return STATUS_UNEXPECTED;
+    }
     std::string dest(static_cast<size_t>(callRoom) + kGuard, static_cast<char>(kGuardByte));
     const int32_t offered = src ? *srcLength : 0;
     *written = callRoom;
     const Result r = src ? encoder.Convert(src, srcLength, dest.data(), written) : encoder.Finish(dest.data(), written);
     EXPECT_TRUE(GuardsIntact(dest, callRoom, kGuardByte)) << "written past the destination";
-    if (src && !QV_FAILED(r)) {
-      EXPECT_GE(*srcLength, 0);
-      EXPECT_LE(*srcLength, offered);
-      *srcLength = std::clamp(*srcLength, 0, offered);
+    // Counts outside what was offered break the contract: the run ends
+    // there. A failure too reports the bytes written before it.
+    if ((src && !QV_FAILED(r) && (*srcLength < 0 || *srcLength > offered)) || *written < 0 || *written > callRoom) {
+      ADD_FAILURE() << "counts out of range: srcLength " << (src ? *srcLength : 0) << " of " << offered
+                    << ", destLength " << *written << " of " << callRoom;
+      *written = 0;
+      return STATUS_UNEXPECTED;
     }
-    // A failure too reports the bytes written before it.
-    EXPECT_GE(*written, 0);
-    EXPECT_LE(*written, callRoom);
-    *written = std::clamp(*written, 0, callRoom);
     run.bytes.append(dest.data(), static_cast<size_t>(*written));
     return r;
   };

@@ -57,6 +57,22 @@ TEST(ChunkingDriver, WritingPastTheRoomIsCaughtByTheGuards) {
                           "written past the destination");
 }
 
+// A count larger than the room is reported, and a converter that reports
+// progress without end is stopped by the call budget instead of looping.
+TEST(ChunkingDriver, OverReportedCountsAndEndlessProgressAreCaught) {
+  EXPECT_NONFATAL_FAILURE(DecodeInPieces(*Decoder(DecoderFault::kOverReportsLength), "\xF1\x81\x82", 3, 1),
+                          "destLength");
+  const DecodeStep endless = [](const char*, int32_t* srcLength, Unichar* dest, int32_t* destLength) {
+    *srcLength = 0;
+    if (*destLength > 0) dest[0] = u'x';
+    *destLength = *destLength > 0 ? 1 : 0;
+    return STATUS_MORE_OUTPUT;
+  };
+  DecodeRun run;
+  EXPECT_NONFATAL_FAILURE(run = DecodeInPieces(endless, "AB", 2, 4), "never finishes");
+  EXPECT_TRUE(run.stuck);
+}
+
 TEST(ChunkingDriver, ACharacterLostAtACutMakesTheRunDiffer) {
   const DecodeRun whole = DecodeWhole(*Decoder(DecoderFault::kDropsHeldBytes), kToyBytes);
   EXPECT_NE(DecodeInPieces(*Decoder(DecoderFault::kDropsHeldBytes), kToyBytes, 1, 8), whole);

@@ -409,10 +409,10 @@ class ScopedToyConverters {
     QvPtr<qvIComponentManager> cm;
     EXPECT_EQ(QV_GetComponentManager(cm.StartAssignment()), STATUS_OK);
     EXPECT_EQ(cm->RegisterFactory(kToyDecoderCid, "toy decoder",
-                                  QV_CONTRACT_PREFIX "/intl/unicode/decoder;1?charset=x-kelvo-toy-wide", &decoders),
+                                  UNICODE_DECODER_CONTRACTID_BASE "x-kelvo-toy-wide", &decoders),
               STATUS_OK);
     EXPECT_EQ(cm->RegisterFactory(kToyEncoderCid, "toy encoder",
-                                  QV_CONTRACT_PREFIX "/intl/unicode/encoder;1?charset=x-kelvo-toy-signal", &encoders),
+                                  UNICODE_ENCODER_CONTRACTID_BASE "x-kelvo-toy-signal", &encoders),
               STATUS_OK);
   }
   ~ScopedToyConverters() {
