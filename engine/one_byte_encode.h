@@ -32,6 +32,9 @@ struct OneByteWindowMap {
   int asciiReach;
 };
 
+// The map of any table. The library's own single-byte encoding tables have
+// theirs generated as static data (tools/gen_tables.py writes this same map),
+// so encoding never builds one.
 void BuildOneByteWindowMap(const MappingTable* table, OneByteWindowMap* map);
 
 // The fast loop with a given window map (null: none). Blocks of 8 units with
