@@ -2,6 +2,8 @@
 
 #include "tables/one_byte_window_maps.h"
 
+#include "tables/mapping_tables.h"
+
 namespace kelvo {
 
 extern const uint16_t kOneByteEncodingPageIndexes[kOneByteEncodingTableCount][256] = {
@@ -658,79 +660,82 @@ extern const uint16_t kOneByteEncodingPageIndexes[kOneByteEncodingTableCount][25
 
 namespace {
 
-const OneByteWindowMap* const kWindowMaps[kOneByteEncodingTableCount] = {
-    &kAdobeSymbolEncodingEncodingWindowMap,
-    &kArmscii8EncodingWindowMap,
-    &kGeostd8EncodingWindowMap,
-    &kIbm850EncodingWindowMap,
-    &kIbm852EncodingWindowMap,
-    &kIbm855EncodingWindowMap,
-    &kIbm857EncodingWindowMap,
-    &kIbm862EncodingWindowMap,
-    &kIbm864EncodingWindowMap,
-    &kIbm864iEncodingWindowMap,
-    &kIbm866EncodingWindowMap,
-    &kIso88591EncodingWindowMap,
-    &kIso885910EncodingWindowMap,
-    &kIso885913EncodingWindowMap,
-    &kIso885914EncodingWindowMap,
-    &kIso885915EncodingWindowMap,
-    &kIso885916EncodingWindowMap,
-    &kIso88592EncodingWindowMap,
-    &kIso88593EncodingWindowMap,
-    &kIso88594EncodingWindowMap,
-    &kIso88595EncodingWindowMap,
-    &kIso88596EncodingWindowMap,
-    &kIso88597EncodingWindowMap,
-    &kIso88598EncodingWindowMap,
-    &kIso88599EncodingWindowMap,
-    &kIsoIr111EncodingWindowMap,
-    &kKoi8REncodingWindowMap,
-    &kKoi8UEncodingWindowMap,
-    &kTis620EncodingWindowMap,
-    &kVisciiEncodingWindowMap,
-    &kWindows1250EncodingWindowMap,
-    &kWindows1251EncodingWindowMap,
-    &kWindows1252EncodingWindowMap,
-    &kWindows1253EncodingWindowMap,
-    &kWindows1254EncodingWindowMap,
-    &kWindows1255EncodingWindowMap,
-    &kWindows1256EncodingWindowMap,
-    &kWindows1257EncodingWindowMap,
-    &kWindows1258EncodingWindowMap,
-    &kXAdobeEuroEncodingWindowMap,
-    &kXMacArabicEncodingWindowMap,
-    &kXMacCeEncodingWindowMap,
-    &kXMacCroatianEncodingWindowMap,
-    &kXMacCyrillicEncodingWindowMap,
-    &kXMacDevanagariEncodingWindowMap,
-    &kXMacFarsiEncodingWindowMap,
-    &kXMacGreekEncodingWindowMap,
-    &kXMacGujaratiEncodingWindowMap,
-    &kXMacGurmukhiEncodingWindowMap,
-    &kXMacHebrewEncodingWindowMap,
-    &kXMacIcelandicEncodingWindowMap,
-    &kXMacRomanEncodingWindowMap,
-    &kXMacRomanianEncodingWindowMap,
-    &kXMacTurkishEncodingWindowMap,
-    &kXMacUkrainianEncodingWindowMap,
-    &kXUserDefinedEncodingWindowMap,
-    &kXVietTcvn5712EncodingWindowMap,
-    &kXVietVpsEncodingWindowMap,
-    &kXZapfDingbatsEncodingWindowMap,
+// Entry k: the table whose page index is entry k above, and its map.
+const struct {
+  const MappingTable* table;
+  const OneByteWindowMap* map;
+} kWindowMaps[kOneByteEncodingTableCount] = {
+    {&kAdobeSymbolEncodingEncoding, &kAdobeSymbolEncodingEncodingWindowMap},
+    {&kArmscii8Encoding, &kArmscii8EncodingWindowMap},
+    {&kGeostd8Encoding, &kGeostd8EncodingWindowMap},
+    {&kIbm850Encoding, &kIbm850EncodingWindowMap},
+    {&kIbm852Encoding, &kIbm852EncodingWindowMap},
+    {&kIbm855Encoding, &kIbm855EncodingWindowMap},
+    {&kIbm857Encoding, &kIbm857EncodingWindowMap},
+    {&kIbm862Encoding, &kIbm862EncodingWindowMap},
+    {&kIbm864Encoding, &kIbm864EncodingWindowMap},
+    {&kIbm864iEncoding, &kIbm864iEncodingWindowMap},
+    {&kIbm866Encoding, &kIbm866EncodingWindowMap},
+    {&kIso88591Encoding, &kIso88591EncodingWindowMap},
+    {&kIso885910Encoding, &kIso885910EncodingWindowMap},
+    {&kIso885913Encoding, &kIso885913EncodingWindowMap},
+    {&kIso885914Encoding, &kIso885914EncodingWindowMap},
+    {&kIso885915Encoding, &kIso885915EncodingWindowMap},
+    {&kIso885916Encoding, &kIso885916EncodingWindowMap},
+    {&kIso88592Encoding, &kIso88592EncodingWindowMap},
+    {&kIso88593Encoding, &kIso88593EncodingWindowMap},
+    {&kIso88594Encoding, &kIso88594EncodingWindowMap},
+    {&kIso88595Encoding, &kIso88595EncodingWindowMap},
+    {&kIso88596Encoding, &kIso88596EncodingWindowMap},
+    {&kIso88597Encoding, &kIso88597EncodingWindowMap},
+    {&kIso88598Encoding, &kIso88598EncodingWindowMap},
+    {&kIso88599Encoding, &kIso88599EncodingWindowMap},
+    {&kIsoIr111Encoding, &kIsoIr111EncodingWindowMap},
+    {&kKoi8REncoding, &kKoi8REncodingWindowMap},
+    {&kKoi8UEncoding, &kKoi8UEncodingWindowMap},
+    {&kTis620Encoding, &kTis620EncodingWindowMap},
+    {&kVisciiEncoding, &kVisciiEncodingWindowMap},
+    {&kWindows1250Encoding, &kWindows1250EncodingWindowMap},
+    {&kWindows1251Encoding, &kWindows1251EncodingWindowMap},
+    {&kWindows1252Encoding, &kWindows1252EncodingWindowMap},
+    {&kWindows1253Encoding, &kWindows1253EncodingWindowMap},
+    {&kWindows1254Encoding, &kWindows1254EncodingWindowMap},
+    {&kWindows1255Encoding, &kWindows1255EncodingWindowMap},
+    {&kWindows1256Encoding, &kWindows1256EncodingWindowMap},
+    {&kWindows1257Encoding, &kWindows1257EncodingWindowMap},
+    {&kWindows1258Encoding, &kWindows1258EncodingWindowMap},
+    {&kXAdobeEuroEncoding, &kXAdobeEuroEncodingWindowMap},
+    {&kXMacArabicEncoding, &kXMacArabicEncodingWindowMap},
+    {&kXMacCeEncoding, &kXMacCeEncodingWindowMap},
+    {&kXMacCroatianEncoding, &kXMacCroatianEncodingWindowMap},
+    {&kXMacCyrillicEncoding, &kXMacCyrillicEncodingWindowMap},
+    {&kXMacDevanagariEncoding, &kXMacDevanagariEncodingWindowMap},
+    {&kXMacFarsiEncoding, &kXMacFarsiEncodingWindowMap},
+    {&kXMacGreekEncoding, &kXMacGreekEncodingWindowMap},
+    {&kXMacGujaratiEncoding, &kXMacGujaratiEncodingWindowMap},
+    {&kXMacGurmukhiEncoding, &kXMacGurmukhiEncodingWindowMap},
+    {&kXMacHebrewEncoding, &kXMacHebrewEncodingWindowMap},
+    {&kXMacIcelandicEncoding, &kXMacIcelandicEncodingWindowMap},
+    {&kXMacRomanEncoding, &kXMacRomanEncodingWindowMap},
+    {&kXMacRomanianEncoding, &kXMacRomanianEncodingWindowMap},
+    {&kXMacTurkishEncoding, &kXMacTurkishEncodingWindowMap},
+    {&kXMacUkrainianEncoding, &kXMacUkrainianEncodingWindowMap},
+    {&kXUserDefinedEncoding, &kXUserDefinedEncodingWindowMap},
+    {&kXVietTcvn5712Encoding, &kXVietTcvn5712EncodingWindowMap},
+    {&kXVietVpsEncoding, &kXVietVpsEncodingWindowMap},
+    {&kXZapfDingbatsEncoding, &kXZapfDingbatsEncodingWindowMap},
 };
 
 }  // namespace
 
 // A page index inside the array above is that of the table of the same
-// entry, unless a table made at run time borrowed it: the map says whose
-// it is.
+// entry, unless a table made at run time borrowed it.
 const OneByteWindowMap* FindOneByteWindowMap(const MappingTable* table) {
   const uintptr_t offset = reinterpret_cast<uintptr_t>(table->pageIndex) -
                            reinterpret_cast<uintptr_t>(kOneByteEncodingPageIndexes);
   if (offset >= sizeof(kOneByteEncodingPageIndexes)) return nullptr;
-  const OneByteWindowMap* const map = kWindowMaps[offset / sizeof(kOneByteEncodingPageIndexes[0])];
-  return map->table == table ? map : nullptr;
+  const auto& entry = kWindowMaps[offset / sizeof(kOneByteEncodingPageIndexes[0])];
+  return entry.table == table ? entry.map : nullptr;
 }
 
 }  // namespace kelvo

@@ -348,8 +348,8 @@ def window_map_code(symbol, label, index, pages):
                      for i in range(0, len(data), 16))
     return ("\n// %s below U+0800: the byte of each code point, 0x%02X (the suspect byte)\n"
             "// where it has none; ASCII written as itself below 0x%02X.\n"
-            "extern const OneByteWindowMap %s = {&%s, {\n%s\n}, 0x%02X, 0x%02X};\n" % (
-                label, suspect, reach, window_map_symbol(symbol), symbol, rows, suspect, reach))
+            "extern const OneByteWindowMap %s = {{\n%s\n}, 0x%02X, 0x%02X};\n" % (
+                label, suspect, reach, window_map_symbol(symbol), rows, suspect, reach))
 
 
 def generate_window_maps(out):
@@ -372,7 +372,7 @@ def generate_window_maps(out):
                "const OneByteWindowMap* FindOneByteWindowMap(const MappingTable* table);", "",
                "}  // namespace kelvo", ""]
     body = [GENERATED % source, "#include \"tables/one_byte_window_maps.h\"", "",
-            "namespace kelvo {", "",
+            "#include \"tables/mapping_tables.h\"", "", "namespace kelvo {", "",
             "extern const uint16_t kOneByteEncodingPageIndexes[kOneByteEncodingTableCount][256] = {"]
     for symbol, label, index in out.window_maps:
         body.append("    // %s" % label)
@@ -380,19 +380,22 @@ def generate_window_maps(out):
         body.append(index_rows(index, indent="        "))
         body.append("    },")
     body += ["};", "", "namespace {", "",
-             "const OneByteWindowMap* const kWindowMaps[kOneByteEncodingTableCount] = {"]
+             "// Entry k: the table whose page index is entry k above, and its map.",
+             "const struct {",
+             "  const MappingTable* table;",
+             "  const OneByteWindowMap* map;",
+             "} kWindowMaps[kOneByteEncodingTableCount] = {"]
     for symbol, _, _ in out.window_maps:
-        body.append("    &%s," % window_map_symbol(symbol))
+        body.append("    {&%s, &%s}," % (symbol, window_map_symbol(symbol)))
     body += ["};", "", "}  // namespace", "",
              "// A page index inside the array above is that of the table of the same",
-             "// entry, unless a table made at run time borrowed it: the map says whose",
-             "// it is.",
+             "// entry, unless a table made at run time borrowed it.",
              "const OneByteWindowMap* FindOneByteWindowMap(const MappingTable* table) {",
              "  const uintptr_t offset = reinterpret_cast<uintptr_t>(table->pageIndex) -",
              "                           reinterpret_cast<uintptr_t>(kOneByteEncodingPageIndexes);",
              "  if (offset >= sizeof(kOneByteEncodingPageIndexes)) return nullptr;",
-             "  const OneByteWindowMap* const map = kWindowMaps[offset / sizeof(kOneByteEncodingPageIndexes[0])];",
-             "  return map->table == table ? map : nullptr;",
+             "  const auto& entry = kWindowMaps[offset / sizeof(kOneByteEncodingPageIndexes[0])];",
+             "  return entry.table == table ? entry.map : nullptr;",
              "}", "",
              "}  // namespace kelvo", ""]
     out.files["one_byte_window_maps.h"] = "\n".join(header)

@@ -239,7 +239,6 @@ TEST(OneByteEncode, EveryGeneratedWindowMapIsTheBuiltOne) {
   for (const NamedMappingTable& t : tables) {
     const OneByteWindowMap* const map = FindOneByteWindowMap(t.table);
     ASSERT_NE(map, nullptr) << t.name;
-    EXPECT_EQ(map->table, t.table) << t.name;
     EXPECT_TRUE(maps.insert(map).second) << t.name << ": a map found for two tables";
     OneByteWindowMap built;
     BuildOneByteWindowMap(t.table, &built);
