@@ -15,6 +15,9 @@ match wins, 0xFFFD is no mapping) and fill give exactly the list's cells:
 long offset-mapped stretches become format-0 items placed first, the other
 codes format-1 ranges (holes hold 0xFFFD) or format-2 singles. A range never
 covers a code that a later item maps, so order cannot hide a cell.
+
+Single-byte encoding tables also get their window map (see "Window maps"
+below).
 """
 
 import os
@@ -231,6 +234,7 @@ def generate_list(lst, rel_source, out):
     is_charset = lst.get("charset") is not None
     parts = []
     defs = []
+    has_window = False
     wanted = lst.tables() if is_charset else ["table"]
     for kind in wanted:
         if kind == "decoding":
@@ -252,6 +256,7 @@ def generate_list(lst, rel_source, out):
         defs.append(definition)
         if windowed:
             defs.append(window_map_code(symbol, label, index, pages))
+            has_window = True
         out.declarations.append((symbol, label))
         out.registry.append((label, symbol))
     base = os.path.splitext(os.path.basename(rel_source))[0]
@@ -259,7 +264,7 @@ def generate_list(lst, rel_source, out):
     # the list names another); shared tables sit in tables/ itself.
     path = "%s/%s.cpp" % (lst.get("directory", "single_byte"), base) if is_charset else "%s.cpp" % base
     includes = "#include \"tables/mapping_tables.h\"\n"
-    if any(kind == "encoding" and has_window_map(lst.encoding()) for kind in wanted):
+    if has_window:
         includes += "#include \"tables/one_byte_window_maps.h\"\n"
     text = (GENERATED % rel_source + includes + "\nnamespace kelvo {\n"
             "namespace {\n\n" + "\n".join(parts) + "\n}  // namespace\n\n" + "".join(defs) +
