@@ -76,7 +76,6 @@ inline bool MapThroughPages(const Unichar* s, uint8_t* d, const MappingTable* ta
 }  // namespace
 
 void BuildOneByteWindowMap(const MappingTable* table, OneByteWindowMap* map) {
-  map->table = table;
   map->asciiReach = AsciiIdentityReach(table);
   uint32_t users[256] = {};
   for (uint32_t c = 0; c < kOneByteWindow; ++c) {

@@ -23,8 +23,9 @@ inline constexpr uint32_t kOneByteWindow = 0x800;
 // meets `suspect` anywhere goes through the two-level lookup, which tells
 // the two cases apart. The map is therefore never wrong, only sometimes not
 // decisive.
+//
+// The map holds no pointer, so a generated one is plain read-only data.
 struct OneByteWindowMap {
-  const MappingTable* table;  // the table it was built from
   uint8_t bytes[kOneByteWindow];
   uint8_t suspect;
   // How far the table writes ASCII as the same bytes: 0x80, 0x7F when only
@@ -32,6 +33,9 @@ struct OneByteWindowMap {
   int asciiReach;
 };
 
+// The map of any table. The library's own single-byte encoding tables have
+// theirs generated as static data (tools/gen_tables.py writes this same map),
+// so encoding never builds one.
 void BuildOneByteWindowMap(const MappingTable* table, OneByteWindowMap* map);
 
 // The fast loop with a given window map (null: none). Blocks of 8 units with

@@ -4,7 +4,7 @@
 #include "engine/shift_table.h"
 #include "engine/table_encode.h"
 #include "services/helper_reserved.h"
-#include "services/one_byte_window_cache.h"
+#include "services/one_byte_window.h"
 #include "support/component_constructor.h"
 #include "support/plain_counted.h"
 
@@ -13,8 +13,7 @@ namespace kelvo {
 namespace {
 
 // The published interface over the engine's loops. Single-byte tables of the
-// library get their shared window map here, where the registry of generated
-// tables is in reach.
+// library get their generated window map here, where the tables are in reach.
 class TableEncodeHelper final : public PlainCounted<EncodeHelper> {
  public:
   Result EncodeWithTable(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength,

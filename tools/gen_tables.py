@@ -15,6 +15,9 @@ match wins, 0xFFFD is no mapping) and fill give exactly the list's cells:
 long offset-mapped stretches become format-0 items placed first, the other
 codes format-1 ranges (holes hold 0xFFFD) or format-2 singles. A range never
 covers a code that a later item maps, so order cannot hide a cell.
+
+Single-byte encoding tables also get their window map (see "Window maps"
+below).
 """
 
 import os
@@ -197,17 +200,24 @@ def index_rows(values, per_line=32, indent="    "):
                      for i in range(0, len(values), per_line))
 
 
-def table_code(symbol, local, words, index, pages, comment):
+def table_code(symbol, local, words, index, pages, comment, page_index=None):
+    """The arrays and the definition of one table. With `page_index` (an
+    expression) the page index is held elsewhere and not written here."""
     flat = [v for p in pages for v in p]
+    if page_index is None:
+        index_text = "constexpr uint16_t %sPageIndex[256] = {\n%s\n};\n" % (local, index_rows(index))
+        page_index = "%sPageIndex" % local
+    else:
+        index_text = "// Its page index is %s, in tables/one_byte_window_maps.cpp.\n" % page_index
     return (
         "// %s: %d items, %d words; direct form %d pages.\n"
         "constexpr uint16_t %sWords[] = {\n%s\n};\n"
-        "constexpr uint16_t %sPageIndex[256] = {\n%s\n};\n"
+        "%s"
         "constexpr uint16_t %sPages[] = {\n%s\n};\n" % (
             comment, words[0], len(words), len(pages),
-            local, hex_rows(words), local, index_rows(index), local, hex_rows(flat)),
-        "extern const MappingTable %s = {%sWords, %sPageIndex, %sPages};\n" % (
-            symbol, local, local, local))
+            local, hex_rows(words), index_text, local, hex_rows(flat)),
+        "extern const MappingTable %s = {%sWords, %s, %sPages};\n" % (
+            symbol, local, page_index, local))
 
 
 class Output:
@@ -215,6 +225,7 @@ class Output:
         self.files = {}  # relative path -> text
         self.declarations = []  # (symbol, comment)
         self.registry = []  # (name, symbol)
+        self.window_maps = []  # (table symbol, label, page index), in the order of their index
 
 
 def generate_list(lst, rel_source, out):
@@ -223,6 +234,7 @@ def generate_list(lst, rel_source, out):
     is_charset = lst.get("charset") is not None
     parts = []
     defs = []
+    has_window = False
     wanted = lst.tables() if is_charset else ["table"]
     for kind in wanted:
         if kind == "decoding":
@@ -237,16 +249,24 @@ def generate_list(lst, rel_source, out):
                      for part in lst.get("indexed").split(",")]
         words, index, pages = compile_table(mapping, label, spans)
         local = "k" + kind.capitalize() if is_charset else "kTable"
-        body, definition = table_code(symbol, local, words, index, pages, label)
+        windowed = kind == "encoding" and has_window_map(mapping)
+        body, definition = table_code(symbol, local, words, index, pages, label,
+                                      add_window_map(out, symbol, label, index) if windowed else None)
         parts.append(body)
         defs.append(definition)
+        if windowed:
+            defs.append(window_map_code(symbol, label, index, pages))
+            has_window = True
         out.declarations.append((symbol, label))
         out.registry.append((label, symbol))
     base = os.path.splitext(os.path.basename(rel_source))[0]
     # A charset's tables go to the folder of its family (single_byte unless
     # the list names another); shared tables sit in tables/ itself.
     path = "%s/%s.cpp" % (lst.get("directory", "single_byte"), base) if is_charset else "%s.cpp" % base
-    text = (GENERATED % rel_source + "#include \"tables/mapping_tables.h\"\n\nnamespace kelvo {\n"
+    includes = "#include \"tables/mapping_tables.h\"\n"
+    if has_window:
+        includes += "#include \"tables/one_byte_window_maps.h\"\n"
+    text = (GENERATED % rel_source + includes + "\nnamespace kelvo {\n"
             "namespace {\n\n" + "\n".join(parts) + "\n}  // namespace\n\n" + "".join(defs) +
             "\n}  // namespace kelvo\n")
     out.files[path] = text
@@ -280,6 +300,111 @@ def generate_header(out, sources):
         "extern const NamedMappingTable kAllMappingTables[];",
         "extern const size_t kAllMappingTableCount;", "",
         "}  // namespace kelvo", ""])
+
+
+# ---------------------------------------------------------------------------
+# Window maps of the single-byte encoding tables
+#
+# Each encoding table whose codes all fit in a byte gets the flat byte map of
+# U+0000-U+07FF that the single-byte encode loop reads (OneByteWindowMap in
+# engine/one_byte_encode.h), written next to the table. The page indexes of
+# these tables sit together in one array, in the order of the maps, so that
+# the encode helper finds a table's map from its page index by one
+# subtraction: no search, and nothing built or kept at run time.
+
+WINDOW = 0x800
+
+
+def has_window_map(mapping):
+    return bool(mapping) and all(v <= 0xFF for v in mapping.values())
+
+
+def window_map(index, pages):
+    """(bytes, suspect, ascii reach) as BuildOneByteWindowMap makes them."""
+    def lookup(c):
+        return pages[index[c >> 8]][c & 0xFF]
+
+    ascii = [lookup(c) for c in range(0x80)]
+    if any(ascii[c] != c for c in range(0x7F)):
+        reach = 0
+    else:
+        reach = 0x80 if ascii[0x7F] == 0x7F else 0x7F
+    users = [0] * 256
+    for c in range(WINDOW):
+        if lookup(c) != NONE:
+            users[lookup(c) & 0xFF] += 1
+    suspect = min(range(256), key=lambda b: (users[b], b))  # the first of the fewest
+    return [lookup(c) & 0xFF if lookup(c) != NONE else suspect for c in range(WINDOW)], suspect, reach
+
+
+def window_map_symbol(table_symbol):
+    return table_symbol + "WindowMap"
+
+
+def add_window_map(out, symbol, label, index):
+    """Records the table's map and returns where its page index goes."""
+    out.window_maps.append((symbol, label, index))
+    return "kOneByteEncodingPageIndexes[%d]" % (len(out.window_maps) - 1)
+
+
+def window_map_code(symbol, label, index, pages):
+    data, suspect, reach = window_map(index, pages)
+    rows = "\n".join("    " + ", ".join("0x%02X" % b for b in data[i:i + 16]) + ","
+                     for i in range(0, len(data), 16))
+    return ("\n// %s below U+0800: the byte of each code point, 0x%02X (the suspect byte)\n"
+            "// where it has none; ASCII written as itself below 0x%02X.\n"
+            "extern const OneByteWindowMap %s = {{\n%s\n}, 0x%02X, 0x%02X};\n" % (
+                label, suspect, reach, window_map_symbol(symbol), rows, suspect, reach))
+
+
+def generate_window_maps(out):
+    source = "tables/source/*.txt"
+    count = len(out.window_maps)
+    header = [GENERATED % source,
+              "// The window maps of the single-byte encoding tables (engine/one_byte_encode.h),",
+              "// generated next to each table, and how the encode helper finds them.",
+              "#pragma once", "", "#include <cstddef>", "#include <cstdint>", "",
+              "#include \"engine/mapping_table.h\"", "#include \"engine/one_byte_encode.h\"", "",
+              "namespace kelvo {", "",
+              "inline constexpr size_t kOneByteEncodingTableCount = %d;" % count, "",
+              "// The page indexes of those tables, entry k that of the table of map k.",
+              "extern const uint16_t kOneByteEncodingPageIndexes[kOneByteEncodingTableCount][256];", ""]
+    for symbol, label, _ in out.window_maps:
+        header.append("extern const OneByteWindowMap %s;  // %s" % (window_map_symbol(symbol), label))
+    header += ["",
+               "// The generated map of `table`, null for a table made at run time or one",
+               "// that is not a single-byte encoding table of the library.",
+               "const OneByteWindowMap* FindOneByteWindowMap(const MappingTable* table);", "",
+               "}  // namespace kelvo", ""]
+    body = [GENERATED % source, "#include \"tables/one_byte_window_maps.h\"", "",
+            "#include \"tables/mapping_tables.h\"", "", "namespace kelvo {", "",
+            "extern const uint16_t kOneByteEncodingPageIndexes[kOneByteEncodingTableCount][256] = {"]
+    for symbol, label, index in out.window_maps:
+        body.append("    // %s" % label)
+        body.append("    {")
+        body.append(index_rows(index, indent="        "))
+        body.append("    },")
+    body += ["};", "", "namespace {", "",
+             "// Entry k: the table whose page index is entry k above, and its map.",
+             "const struct {",
+             "  const MappingTable* table;",
+             "  const OneByteWindowMap* map;",
+             "} kWindowMaps[kOneByteEncodingTableCount] = {"]
+    for symbol, _, _ in out.window_maps:
+        body.append("    {&%s, &%s}," % (symbol, window_map_symbol(symbol)))
+    body += ["};", "", "}  // namespace", "",
+             "// A page index inside the array above is that of the table of the same",
+             "// entry, unless a table made at run time borrowed it.",
+             "const OneByteWindowMap* FindOneByteWindowMap(const MappingTable* table) {",
+             "  const uintptr_t offset = reinterpret_cast<uintptr_t>(table->pageIndex) -",
+             "                           reinterpret_cast<uintptr_t>(kOneByteEncodingPageIndexes);",
+             "  if (offset >= sizeof(kOneByteEncodingPageIndexes)) return nullptr;",
+             "  const auto& entry = kWindowMaps[offset / sizeof(kOneByteEncodingPageIndexes[0])];",
+             "  return entry.table == table ? entry.map : nullptr;",
+             "}", "",
+             "}  // namespace kelvo", ""]
+    out.files["one_byte_window_maps.h"] = "\n".join(header)
+    out.files["one_byte_window_maps.cpp"] = "\n".join(body)
 
 
 # ---------------------------------------------------------------------------
@@ -352,6 +477,7 @@ def generate_all():
         generate_list(mapping_list.read(os.path.join(ROOT, rel)), rel, out)
     generate_header(out, sources)
     generate_shift_tables(out)
+    generate_window_maps(out)
     return out.files
 
 

@@ -2,7 +2,7 @@
 // the plain loop that takes the general steps one character at a time:
 // every BMP code point through every generated single-byte table, random
 // mixed texts in every room, a window map whose suspect byte is also a
-// mapped character's byte, and the maps shared per table. Both loops must
+// mapped character's byte, and the generated maps. Both loops must
 // give the same status, counts and whole destination (nothing written past
 // the bytes reported, guard bytes after the room).
 #include <gtest/gtest.h>
@@ -10,14 +10,15 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/one_byte_encode.h"
-#include "services/one_byte_window_cache.h"
+#include "services/one_byte_window.h"
 #include "tables/all_mapping_tables.h"
 #include "tables/mapping_tables.h"
+#include "tables/one_byte_window_maps.h"
 #include "tables/shift_tables.h"
 #include "tests/unit/support/tables.h"
 
@@ -228,27 +229,63 @@ TEST(OneByteEncode, SuspectByteThatAlsoMaps) {
   }
 }
 
-// One map per generated table, the same for every caller and thread and
-// equal to a fresh build; tables made at run time get none.
-TEST(OneByteEncode, WindowMapsAreSharedPerGeneratedTable) {
-  const MappingTable* table = &kKoi8REncoding;
-  std::vector<const OneByteWindowMap*> seen(4);
-  std::vector<std::thread> threads;
-  for (size_t k = 0; k < seen.size(); ++k) threads.emplace_back([&, k] { seen[k] = SharedOneByteWindowMap(table); });
-  for (auto& th : threads) th.join();
-  ASSERT_NE(seen[0], nullptr);
-  for (const auto* m : seen) EXPECT_EQ(m, seen[0]);
-  EXPECT_EQ(SharedOneByteWindowMap(table), seen[0]);
-  OneByteWindowMap fresh;
-  BuildOneByteWindowMap(table, &fresh);
-  EXPECT_EQ(seen[0]->table, table);
-  EXPECT_EQ(fresh.suspect, seen[0]->suspect);
-  EXPECT_EQ(fresh.asciiReach, 0x7F);  // KOI8-R leaves DEL out
-  EXPECT_EQ(seen[0]->asciiReach, 0x7F);
-  EXPECT_TRUE(std::equal(std::begin(fresh.bytes), std::end(fresh.bytes), std::begin(seen[0]->bytes)));
+// Every single-byte encoding table of the library has its generated map, and
+// that map is the one BuildOneByteWindowMap makes from the table; no other
+// table of the registry has one.
+TEST(OneByteEncode, EveryGeneratedWindowMapIsTheBuiltOne) {
+  const auto tables = SingleByteEncodingTables();
+  EXPECT_EQ(tables.size(), kOneByteEncodingTableCount);
+  std::set<const OneByteWindowMap*> maps;
+  for (const NamedMappingTable& t : tables) {
+    const OneByteWindowMap* const map = FindOneByteWindowMap(t.table);
+    ASSERT_NE(map, nullptr) << t.name;
+    EXPECT_TRUE(maps.insert(map).second) << t.name << ": a map found for two tables";
+    OneByteWindowMap built;
+    BuildOneByteWindowMap(t.table, &built);
+    EXPECT_EQ(map->suspect, built.suspect) << t.name;
+    EXPECT_EQ(map->asciiReach, built.asciiReach) << t.name;
+    for (uint32_t c = 0; c < kOneByteWindow; ++c)
+      if (map->bytes[c] != built.bytes[c]) {
+        ADD_FAILURE() << t.name << ": U+" << std::hex << c << " maps to " << +map->bytes[c] << ", built "
+                      << +built.bytes[c];
+        break;
+      }
+  }
+  for (size_t k = 0; k < kAllMappingTableCount; ++k) {
+    const NamedMappingTable& t = kAllMappingTables[k];
+    const bool oneByte =
+        std::any_of(tables.begin(), tables.end(), [&](const NamedMappingTable& s) { return s.table == t.table; });
+    if (!oneByte) {
+      EXPECT_EQ(FindOneByteWindowMap(t.table), nullptr) << t.name;
+    }
+  }
+  // The reach of ASCII, where the tables differ.
+  EXPECT_EQ(FindOneByteWindowMap(&kKoi8REncoding)->asciiReach, 0x7F);  // DEL left out
+  EXPECT_EQ(FindOneByteWindowMap(&kWindows1252Encoding)->asciiReach, 0x80);
+}
 
+// Tables made at run time get no map, even when they share a generated
+// table's page index: the map belongs to the generated table, not to its
+// page index.
+TEST(OneByteEncode, TablesMadeAtRunTimeGetNoWindowMap) {
   auto runtime = MakeTable({{0, 0x0000, 0x00FF, 0x0000}});
-  EXPECT_EQ(SharedOneByteWindowMap(&runtime->table), nullptr);
+  const MappingTable copy = kKoi8REncoding;
+  const MappingTable borrowed = {runtime->table.words, kIso88597Encoding.pageIndex, runtime->table.pages};
+  // Page indexes just past the generated ones and inside one of them (only
+  // the address is looked at).
+  const uint16_t* const end = &kOneByteEncodingPageIndexes[0][0] + 256 * kOneByteEncodingTableCount;
+  const MappingTable pastTheEnd = {runtime->table.words, end, runtime->table.pages};
+  const MappingTable inside = {runtime->table.words, kKoi8REncoding.pageIndex + 1, runtime->table.pages};
+  const struct {
+    const char* name;
+    const MappingTable* table;
+  } cases[] = {{"compiled at run time", &runtime->table},
+               {"a copy of KOI8-R", &copy},
+               {"ISO-8859-7's page index", &borrowed},
+               {"past the page indexes", &pastTheEnd},
+               {"inside KOI8-R's page index", &inside}};
+  for (const auto& c : cases) EXPECT_EQ(FindOneByteWindowMap(c.table), nullptr) << c.name;
+  EXPECT_NE(FindOneByteWindowMap(&kKoi8REncoding), nullptr);
 }
 
 }  // namespace
