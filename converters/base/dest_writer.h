@@ -18,6 +18,7 @@
 // sanitizer run and the fuzzer) stop the process at it; release builds
 // write without a second check, the loops being as fast as hand-counted ones.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -46,7 +47,9 @@ class DestWriter {
   // Whether `n` more units fit; if so the next `n` Puts are covered (a grant
   // replaces the one before). False changes nothing.
   [[nodiscard]] bool Reserve(int32_t n) {
-    if (end - pos < n) return false;
+    // Unsigned: pos never passes end, and a negative n is refused. It also
+    // lets Reserve(1) compile to the one comparison pos == end.
+    if (static_cast<size_t>(end - pos) < static_cast<size_t>(n)) return false;
     granted = pos + n;
     return true;
   }
