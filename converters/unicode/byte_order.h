@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/kernels/byte_swap_kernels.h"
 #include "host/unicode_converters.h"
 
 namespace kelvo {
@@ -21,7 +22,7 @@ inline bool HostIsBigEndian() {
 
 // Copies `units` 16-bit units from `src` to `dest` exchanging the two bytes of
 // each. The buffers must not overlap; neither needs any alignment.
-void SwapCopy16(void* dest, const void* src, size_t units);
+using kernels::SwapCopy16;
 
 // Copies `units` 16-bit units, swapping them when `swap` is set.
 inline void Copy16(void* dest, const void* src, size_t units, bool swap) {
