@@ -196,12 +196,14 @@ inline void WidenShortAscii(const uint8_t* s, size_t n, Unichar* d) {
 inline size_t WidenAsciiPrefix16(const uint8_t* s, Unichar* d) {
   const __m128i v = Load128(s);
   const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(v));
+  // One exit, the whole block the fall-through: text is mostly long runs.
+  size_t n = 16;
   if (mask == 0) {
     StoreWidened(d, v);
-    return 16;
+  } else {
+    n = static_cast<size_t>(std::countr_zero(mask));
+    WidenShortAscii(s, n, d);
   }
-  const size_t n = static_cast<size_t>(std::countr_zero(mask));
-  WidenShortAscii(s, n, d);
   return n;
 }
 

@@ -128,8 +128,8 @@ size_t ModelNarrowBlocks(const Unichar* s, size_t n, uint8_t* d) {
 
 template <class In, class Out, class Fn>
 Outcome RunOnRun(Fn fn, const std::vector<In>& in, size_t inOffset, size_t outOffset) {
-  PlacedInput src(in.data(), in.size() * sizeof(In), inOffset);
-  PlacedOutput dst(in.size() * sizeof(Out), outOffset);
+  PlacedInput src(in.data(), in.size() * sizeof(In), inOffset * sizeof(In));
+  PlacedOutput dst(in.size() * sizeof(Out), outOffset * sizeof(Out));
   const size_t result = fn(src.As<In>(), in.size(), dst.As<Out>());
   return {result, dst.Image()};
 }
@@ -165,7 +165,7 @@ std::vector<Unichar> UnitInput(std::mt19937& rng, size_t n, size_t stop) {
 }
 
 // Every length and stop place under all 16 input offsets, each with a
-// different output offset.
+// different output offset (offsets in elements: units stay aligned to 2).
 template <class In, class Out, class Fn, class Make>
 void CheckRunTwins(const RunTwins<Fn>& k, Make make) {
   std::mt19937 rng(7);
@@ -223,7 +223,7 @@ size_t ModelWiden16(const uint8_t* s, Unichar* d) {
 
 Outcome RunOn16(Widen16Fn fn, const std::vector<uint8_t>& in, size_t inOffset, size_t outOffset) {
   PlacedInput src(in.data(), 16, inOffset);
-  PlacedOutput dst(16 * sizeof(Unichar), outOffset);
+  PlacedOutput dst(16 * sizeof(Unichar), outOffset * sizeof(Unichar));
   const size_t result = fn(src.As<uint8_t>(), dst.As<Unichar>());
   return {result, dst.Image()};
 }
