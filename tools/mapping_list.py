@@ -16,6 +16,7 @@ HEADER_KEYS = (
     "tables",      # which tables to generate: "decoding encoding" (default), "encoding", "decoding"
     "indexed",     # decoding item structure: the only spans format-1 ranges may cover
     "directory",   # folder under tables/ for the generated file (default single_byte)
+    "array",       # a flat cell array over a lead and a trail span instead of a MappingTable
     "decoder",     # the routine the charset's decoder is bound with (default one-byte)
     "encoder",     # the routine the charset's encoder is bound with (default table)
     "binds",       # another charset's converter built on this list's table
