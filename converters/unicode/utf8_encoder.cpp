@@ -456,28 +456,6 @@ Result Utf8Encoder::FillRepresentable(uint32_t* set) {
   return STATUS_OK;
 }
 
-Result Utf8Encoder::QueryInterface(const QvID& iid, void** result) {
-  if (!result) return STATUS_NULL_POINTER;
-  if (iid == UnicodeEncoder::IID || iid == qvISupports::IID) {
-    *result = static_cast<UnicodeEncoder*>(this);
-    AddRef();
-    return STATUS_OK;
-  }
-  *result = nullptr;
-  return STATUS_NO_INTERFACE;
-}
-
-uint32_t Utf8Encoder::AddRef() { return static_cast<uint32_t>(++refCount); }
-
-uint32_t Utf8Encoder::Release() {
-  if (--refCount == 0) {
-    refCount = 1;
-    delete this;
-    return 0;
-  }
-  return static_cast<uint32_t>(refCount);
-}
-
 Result CreateUtf8Encoder(qvISupports* outer, const QvID& iid, void** result) {
   return CreateComponent<Utf8Encoder>(outer, iid, result);
 }
