@@ -166,15 +166,8 @@ def _runs(values):
 
 
 def _range_text(codes):
-    codes = sorted(codes)
-    parts, i = [], 0
-    while i < len(codes):
-        j = i
-        while j + 1 < len(codes) and codes[j + 1] == codes[j] + 1:
-            j += 1
-        parts.append("0x%04X" % codes[i] if i == j else "0x%04X-0x%04X" % (codes[i], codes[j]))
-        i = j + 1
-    return ", ".join(parts)
+    return ", ".join("0x%04X" % lo if lo == hi else "0x%04X-0x%04X" % (lo, hi)
+                     for lo, hi in _runs(sorted(codes)))
 
 
 def build_gbk():
@@ -256,13 +249,21 @@ def build_four_byte():
          "the four-byte character of GB18030-2000, with U+E7C7 at 0xA8BC)"),
         ("peer-deviation", "0x8431A439 U+FFFF (ICU writes the noncharacter U+FFFF as the next "
          "index; kelvo gives it no code)"),
+        ("note", "0x8431A437 U+FFFD is encode-only: in a decoding table U+FFFD means no "
+         "mapping, and an unmapped sequence decodes to U+FFFD, so the decoders read these four "
+         "bytes as that character anyway"),
         ("note", "GB18030-2000; index 0 (0x81308130) is U+0080, index 39,418 (0x8431A438) "
          "U+FFFE; supplementary-plane characters are computed by the converters, not listed"),
     ]
-    rows = [(four_byte_index_bytes(i), 4, u, "both") for i, u in enumerate(chars)]
+    # U+FFFD as a decoding result means "no mapping", so its cell only
+    # encodes; the decoders write U+FFFD for those four bytes all the same.
+    rows = [(four_byte_index_bytes(i), 4, u, "encode-only" if u == 0xFFFD else "both")
+            for i, u in enumerate(chars)]
     return _list_text(header, rows)
 
 
 RECIPES = [
     {"file": "gbk", "build": build_gbk},
+    {"file": "gb18030_two_byte_extension", "build": build_extension},
+    {"file": "gb18030_four_byte", "build": build_four_byte},
 ]
