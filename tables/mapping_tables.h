@@ -11,6 +11,10 @@ extern const MappingTable kAdobeSymbolEncodingEncoding;  // Adobe-Symbol-Encodin
 extern const MappingTable kArmscii8Decoding;  // armscii-8 decoding
 extern const MappingTable kArmscii8Encoding;  // armscii-8 encoding
 extern const MappingTable kAsciiIdentityTable;  // ascii-identity
+extern const MappingTable kGb18030FourByteDecoding;  // gb18030-four-byte decoding
+extern const MappingTable kGb18030FourByteEncoding;  // gb18030-four-byte encoding
+extern const MappingTable kGb18030TwoByteExtensionDecoding;  // gb18030-two-byte-extension decoding
+extern const MappingTable kGb18030TwoByteExtensionEncoding;  // gb18030-two-byte-extension encoding
 extern const MappingTable kGeostd8Decoding;  // GEOSTD8 decoding
 extern const MappingTable kGeostd8Encoding;  // GEOSTD8 encoding
 extern const MappingTable kHangulSyllablesTable;  // Hangul syllables

@@ -226,6 +226,7 @@ class Output:
         self.declarations = []  # (symbol, comment)
         self.registry = []  # (name, symbol)
         self.window_maps = []  # (table symbol, label, page index), in the order of their index
+        self.arrays = []  # (symbol, name, spans, cells, mapped) of the cell arrays
 
 
 def generate_list(lst, rel_source, out):
@@ -310,6 +311,84 @@ def generate_header(out, sources):
         "extern const NamedMappingTable kAllMappingTables[];",
         "extern const size_t kAllMappingTableCount;", "",
         "}  // namespace kelvo", ""])
+
+
+# ---------------------------------------------------------------------------
+# Cell arrays
+#
+# A list with the header `array: LEADS TRAILS` (two byte spans, e.g.
+# `0x81-0xFE 0x40-0xFE`) is one flat array of Unichar with a cell per
+# two-byte code of those spans, rather than a MappingTable: the cell of
+# (lead, trail) is at (lead - first lead) * trails + (trail - first trail),
+# U+FFFD where the list has none. Decoding it is one read, and an encoder
+# that searches it finds the codes in code order. GbkTable is one.
+
+
+def parse_array_spans(value, what):
+    spans = []
+    for part in value.split():
+        lo, _, hi = part.partition("-")
+        lo, hi = int(lo, 16), int(hi or lo, 16)
+        if not 0 <= lo <= hi <= 0xFF:
+            raise ValueError("%s: array span %r" % (what, part))
+        spans.append((lo, hi))
+    if len(spans) != 2:
+        raise ValueError("%s: array wants a lead span and a trail span" % what)
+    return spans
+
+
+def array_cells(lst, what):
+    (lead_lo, lead_hi), (trail_lo, trail_hi) = parse_array_spans(lst.get("array"), what)
+    width = trail_hi - trail_lo + 1
+    cells = [NONE] * ((lead_hi - lead_lo + 1) * width)
+    for code, nbytes, uni, direction in lst.cells:
+        lead, trail = code >> 8, code & 0xFF
+        if nbytes != 2 or not (lead_lo <= lead <= lead_hi and trail_lo <= trail <= trail_hi):
+            raise ValueError("%s: 0x%X is not a code of the array" % (what, code))
+        if direction == "encode-only" or uni == NONE:
+            raise ValueError("%s: 0x%X: an array cell decodes to a character" % (what, code))
+        at = (lead - lead_lo) * width + trail - trail_lo
+        if cells[at] != NONE:
+            raise ValueError("%s: 0x%X decodes twice" % (what, code))
+        cells[at] = uni
+    return (lead_lo, lead_hi, trail_lo, trail_hi), cells
+
+
+def generate_cell_array(lst, rel_source, out):
+    name = lst.name
+    symbol = "k%sTable" % identifier(name)
+    spans, cells = array_cells(lst, rel_source)
+    lead_lo, lead_hi, trail_lo, trail_hi = spans
+    mapped = sum(1 for v in cells if v != NONE)
+    out.arrays.append((symbol, name, spans, len(cells), mapped))
+    base = os.path.splitext(os.path.basename(rel_source))[0]
+    path = "%s/%s.cpp" % (lst.get("directory", "single_byte"), base)
+    out.files[path] = (
+        GENERATED % rel_source + "#include \"tables/cell_arrays.h\"\n\nnamespace kelvo {\n\n"
+        "// %s: leads 0x%02X-0x%02X by trails 0x%02X-0x%02X, %d cells, %d mapped.\n"
+        "extern const Unichar %s[%sCells] = {\n%s\n};\n\n}  // namespace kelvo\n" % (
+            name, lead_lo, lead_hi, trail_lo, trail_hi, len(cells), mapped, symbol, symbol,
+            hex_rows(cells)))
+
+
+def generate_array_header(out):
+    lines = [GENERATED % "tables/source/*.txt",
+             "// The flat cell arrays: one Unichar per two-byte code of a lead span by a",
+             "// trail span, the cell of (lead, trail) at (lead - FirstLead) * Trails +",
+             "// (trail - FirstTrail), U+FFFD where a code has no character.",
+             "#pragma once", "", "#include <cstddef>", "#include <cstdint>", "",
+             "#include \"host/qv_unichar.h\"", "", "namespace kelvo {", ""]
+    for symbol, name, (lead_lo, lead_hi, trail_lo, trail_hi), count, mapped in out.arrays:
+        lines += ["// %s: %d cells, %d mapped." % (name, count, mapped),
+                  "inline constexpr uint8_t %sFirstLead = 0x%02X;" % (symbol, lead_lo),
+                  "inline constexpr uint8_t %sLastLead = 0x%02X;" % (symbol, lead_hi),
+                  "inline constexpr uint8_t %sFirstTrail = 0x%02X;" % (symbol, trail_lo),
+                  "inline constexpr uint8_t %sLastTrail = 0x%02X;" % (symbol, trail_hi),
+                  "inline constexpr size_t %sTrails = %d;" % (symbol, trail_hi - trail_lo + 1),
+                  "inline constexpr size_t %sCells = %d;" % (symbol, count),
+                  "extern const Unichar %s[%sCells];" % (symbol, symbol), ""]
+    lines += ["}  // namespace kelvo", ""]
+    out.files["cell_arrays.h"] = "\n".join(lines)
 
 
 # ---------------------------------------------------------------------------
@@ -491,8 +570,13 @@ def generate_all():
                      and f not in ("shift_tables.txt", "charsets.txt"))
     for name in sources:
         rel = "tables/source/" + name
-        generate_list(mapping_list.read(os.path.join(ROOT, rel)), rel, out)
+        lst = mapping_list.read(os.path.join(ROOT, rel))
+        if lst.get("array"):
+            generate_cell_array(lst, rel, out)
+        else:
+            generate_list(lst, rel, out)
     generate_header(out, sources)
+    generate_array_header(out)
     generate_shift_tables(out)
     generate_window_maps(out)
     return out.files

@@ -23,10 +23,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mapping_list  # noqa: E402
 import table_sources as src  # noqa: E402
 import korean_recipes  # noqa: E402
+import multi_byte_recipes_gb  # noqa: E402
 import single_byte_recipes  # noqa: E402
 
 # Every recipe, one module per family of lists.
-RECIPES = single_byte_recipes.RECIPES + korean_recipes.RECIPES
+RECIPES = single_byte_recipes.RECIPES + korean_recipes.RECIPES + multi_byte_recipes_gb.RECIPES
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCE_DIR = os.path.join(ROOT, "tables", "source")
@@ -232,7 +233,7 @@ def main(argv):
     for recipe in RECIPES:
         if names and recipe["file"] not in names:
             continue
-        text = build_list(recipe)
+        text = recipe["build"]() if "build" in recipe else build_list(recipe)
         path = os.path.join(SOURCE_DIR, recipe["file"] + ".txt")
         if check:
             try:

@@ -19,6 +19,7 @@ HEADER_KEYS = (
     "directory",   # folder under tables/ for the generated file (default single_byte)
     "code",        # the shift class whose scanner turns a cell's bytes into the table code
     "variant",     # the cells where a named variant differs from its base table
+    "array",       # a flat cell array over a lead and a trail span instead of a MappingTable
     "decoder",     # the routine the charset's decoder is bound with (default one-byte)
     "encoder",     # the routine the charset's encoder is bound with (default table)
     "binds",       # another charset's converter built on this list's table
