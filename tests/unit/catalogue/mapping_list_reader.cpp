@@ -45,8 +45,12 @@ MappingList ReadMappingList(const std::string& file) {
       if (StartsWith(line, "# peer: ")) list.peer = line.substr(8);
       if (StartsWith(line, "# adjusted: ")) AddDecodingChange(line.substr(12), &list.allowedPeerDifferences);
       if (StartsWith(line, "# authored: ")) AddDecodingChange(line.substr(12), &list.allowedPeerDifferences);
-      if (StartsWith(line, "# peer-deviation: "))
+      // "0xNN U+XXXX (why)": a byte a single-byte peer decodes otherwise; other
+      // forms name their peer first and are read by that charset's own test.
+      if (StartsWith(line, "# peer-deviation: 0x"))
         list.allowedPeerDifferences.insert(std::stoul(line.substr(18), nullptr, 16));
+      else if (StartsWith(line, "# peer-deviation: "))
+        list.peerDeviations.push_back(line.substr(18));
       continue;
     }
     std::stringstream fields(line);
