@@ -13,6 +13,7 @@ extern const MappingTable kArmscii8Encoding;  // armscii-8 encoding
 extern const MappingTable kAsciiIdentityTable;  // ascii-identity
 extern const MappingTable kGeostd8Decoding;  // GEOSTD8 decoding
 extern const MappingTable kGeostd8Encoding;  // GEOSTD8 encoding
+extern const MappingTable kHangulSyllablesTable;  // Hangul syllables
 extern const MappingTable kIbm850Decoding;  // IBM850 decoding
 extern const MappingTable kIbm850Encoding;  // IBM850 encoding
 extern const MappingTable kIbm852Decoding;  // IBM852 decoding
@@ -59,14 +60,20 @@ extern const MappingTable kIso88599Decoding;  // ISO-8859-9 decoding
 extern const MappingTable kIso88599Encoding;  // ISO-8859-9 encoding
 extern const MappingTable kIsoIr111Decoding;  // ISO-IR-111 decoding
 extern const MappingTable kIsoIr111Encoding;  // ISO-IR-111 encoding
+extern const MappingTable kJohabJamoDecoding;  // Johab jamo decoding
+extern const MappingTable kJohabJamoEncoding;  // Johab jamo encoding
 extern const MappingTable kKoi8RDecoding;  // KOI8-R decoding
 extern const MappingTable kKoi8REncoding;  // KOI8-R encoding
 extern const MappingTable kKoi8UDecoding;  // KOI8-U decoding
 extern const MappingTable kKoi8UEncoding;  // KOI8-U encoding
+extern const MappingTable kKsX1001Decoding;  // KS X 1001 decoding
+extern const MappingTable kKsX1001Encoding;  // KS X 1001 encoding
 extern const MappingTable kT618bitDecoding;  // T.61-8bit decoding
 extern const MappingTable kT618bitEncoding;  // T.61-8bit encoding
 extern const MappingTable kTis620Decoding;  // TIS-620 decoding
 extern const MappingTable kTis620Encoding;  // TIS-620 encoding
+extern const MappingTable kUhcExtensionDecoding;  // UHC extension decoding
+extern const MappingTable kUhcExtensionEncoding;  // UHC extension encoding
 extern const MappingTable kVisciiDecoding;  // VISCII decoding
 extern const MappingTable kVisciiEncoding;  // VISCII encoding
 extern const MappingTable kWindows1250Decoding;  // windows-1250 decoding

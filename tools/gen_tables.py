@@ -229,27 +229,35 @@ class Output:
 
 
 def generate_list(lst, rel_source, out):
+    """A list's tables: a charset's decoding and encoding tables (or the one
+    its `tables:` names), a shared table's the same (`table:` lists, named
+    after the table), or with `tables: shared` one table serving both
+    directions (kNameTable: ascii-identity, the Hangul syllables)."""
     name = lst.name
     ident = identifier(name)
     is_charset = lst.get("charset") is not None
+    base = os.path.splitext(os.path.basename(rel_source))[0]
     parts = []
     defs = []
     has_window = False
-    wanted = lst.tables() if is_charset else ["table"]
-    for kind in wanted:
+    for kind in lst.tables():
         if kind == "decoding":
             mapping, symbol, label = lst.decoding(), "k%sDecoding" % ident, "%s decoding" % name
         elif kind == "encoding":
             mapping, symbol, label = lst.encoding(), "k%sEncoding" % ident, "%s encoding" % name
-        else:
+        elif kind == "shared":
             mapping, symbol, label = lst.decoding(), "k%sTable" % ident, name
+            if {u: c for c, u in mapping.items()} != lst.encoding():
+                raise ValueError("%s: a shared table must map both ways alike" % rel_source)
+        else:
+            raise ValueError("%s: no table kind %r" % (rel_source, kind))
         spans = None
-        if kind in ("decoding", "table") and lst.get("indexed"):
+        if kind in ("decoding", "shared") and lst.get("indexed"):
             spans = [tuple(int(x, 16) for x in part.strip().split("-"))
                      for part in lst.get("indexed").split(",")]
         words, index, pages = compile_table(mapping, label, spans)
-        local = "k" + kind.capitalize() if is_charset else "kTable"
-        windowed = kind == "encoding" and has_window_map(mapping)
+        local = "kTable" if kind == "shared" else "k" + kind.capitalize()
+        windowed = is_charset and kind == "encoding" and has_window_map(mapping)
         body, definition = table_code(symbol, local, words, index, pages, label,
                                       add_window_map(out, symbol, label, index) if windowed else None)
         parts.append(body)
@@ -258,11 +266,12 @@ def generate_list(lst, rel_source, out):
             defs.append(window_map_code(symbol, label, index, pages))
             has_window = True
         out.declarations.append((symbol, label))
-        out.registry.append((label, symbol))
-    base = os.path.splitext(os.path.basename(rel_source))[0]
+        out.registry.append((label, symbol, base))
     # A charset's tables go to the folder of its family (single_byte unless
-    # the list names another); shared tables sit in tables/ itself.
-    path = "%s/%s.cpp" % (lst.get("directory", "single_byte"), base) if is_charset else "%s.cpp" % base
+    # the list names another); shared tables sit in tables/ itself unless
+    # their list names a family's folder.
+    directory = lst.get("directory", "single_byte" if is_charset else None)
+    path = "%s/%s.cpp" % (directory, base) if directory else "%s.cpp" % base
     includes = "#include \"tables/mapping_tables.h\"\n"
     if has_window:
         includes += "#include \"tables/one_byte_window_maps.h\"\n"
@@ -283,8 +292,8 @@ def generate_header(out, sources):
     reg = [GENERATED % "tables/source/*.txt", "#include \"tables/all_mapping_tables.h\"", "",
            "#include \"tables/mapping_tables.h\"", "", "namespace kelvo {", "",
            "const NamedMappingTable kAllMappingTables[] = {"]
-    for label, symbol in out.registry:
-        reg.append("    {\"%s\", &%s}," % (label, symbol))
+    for label, symbol, base in out.registry:
+        reg.append("    {\"%s\", &%s, \"%s\"}," % (label, symbol, base))
     reg += ["};", "", "const size_t kAllMappingTableCount = sizeof(kAllMappingTables) / "
             "sizeof(kAllMappingTables[0]);", "", "}  // namespace kelvo", ""]
     out.files["all_mapping_tables.cpp"] = "\n".join(reg)
@@ -296,6 +305,7 @@ def generate_header(out, sources):
         "struct NamedMappingTable {",
         "  const char* name;  // charset and direction, e.g. \"KOI8-R decoding\"",
         "  const MappingTable* table;",
+        "  const char* list;  // the mapping list it is generated from, tables/source/<list>.txt",
         "};", "",
         "extern const NamedMappingTable kAllMappingTables[];",
         "extern const size_t kAllMappingTableCount;", "",
@@ -459,8 +469,15 @@ def generate_shift_tables(out):
         cell_text = ", ".join(rows) if rows else "{}"
         body.append("extern const ShiftTable %s = {%d, %s, {%s}};" % (
             symbol, len(cells), cls, cell_text))
-    decl += ["", "}  // namespace kelvo", ""]
-    body += ["", "}  // namespace kelvo", ""]
+    decl += ["", "// Every shift table by its name in tables/source/shift_tables.txt, so tests",
+             "// can find the table of a list's code class.",
+             "struct NamedShiftTable {", "  const char* name;", "  const ShiftTable* table;", "};",
+             "inline constexpr int kAllShiftTableCount = %d;" % len(tables),
+             "extern const NamedShiftTable kAllShiftTables[kAllShiftTableCount];",
+             "", "}  // namespace kelvo", ""]
+    body += ["", "extern const NamedShiftTable kAllShiftTables[kAllShiftTableCount] = {"]
+    body += ["    {\"%s\", &k%sShiftTable}," % (name, identifier(name)) for name, _, _ in tables]
+    body += ["};", "", "}  // namespace kelvo", ""]
     out.files["shift_tables.h"] = "\n".join(decl)
     out.files["shift_tables.cpp"] = "\n".join(body)
 
@@ -471,7 +488,7 @@ def generate_shift_tables(out):
 def generate_all():
     out = Output()
     sources = sorted(f for f in os.listdir(SOURCE_DIR) if f.endswith(".txt")
-                     and f != "shift_tables.txt")
+                     and f not in ("shift_tables.txt", "charsets.txt"))
     for name in sources:
         rel = "tables/source/" + name
         generate_list(mapping_list.read(os.path.join(ROOT, rel)), rel, out)

@@ -43,6 +43,8 @@ MappingList ReadMappingList(const std::string& file) {
     if (line.empty()) continue;
     if (line[0] == '#') {
       if (StartsWith(line, "# peer: ")) list.peer = line.substr(8);
+      if (StartsWith(line, "# code: ")) list.codeClass = line.substr(8);
+      if (StartsWith(line, "# tables: ")) list.tables = line.substr(10);
       if (StartsWith(line, "# adjusted: ")) AddDecodingChange(line.substr(12), &list.allowedPeerDifferences);
       if (StartsWith(line, "# authored: ")) AddDecodingChange(line.substr(12), &list.allowedPeerDifferences);
       // "0xNN U+XXXX (why)": a byte a single-byte peer decodes otherwise; other
@@ -62,6 +64,8 @@ MappingList ReadMappingList(const std::string& file) {
     if (direction != "decode-only") list.encoding[u] = c;
     if (direction == "decode-only") list.decodeOnly.insert(c);
     if (direction == "encode-only") list.encodeOnly.insert(u);
+    list.cells.push_back({c, static_cast<int>(code.size() - 2) / 2, u, direction != "encode-only",
+                          direction != "decode-only"});
   }
   list.ok = !list.decoding.empty() || !list.encoding.empty();
   return list;
