@@ -1,12 +1,8 @@
-#!/usr/bin/env python3
-"""Generates the JIS decoding table shared by the Shift_JIS, EUC-JP and
-ISO-2022-JP decoders (tables/eastasian/jis_mapping_table.{h,cpp}) from the
-decoding side of the Japanese mapping lists.
-
-  tools/gen_jis_table.py          write the two files
-  tools/gen_jis_table.py --check  regenerate in memory; fail if a file differs
-
-Python standard library only (CI runs --check).
+"""The JIS decoding table shared by the Shift_JIS, EUC-JP and ISO-2022-JP
+decoders (tables/eastasian/jis_mapping_table.{h,cpp}), arranged from the
+decoding side of the Japanese mapping lists; tools/gen_tables.py writes (and
+with --check verifies) its two files with the other tables. Python standard
+library only.
 
 The table is one flat array of 94-entry JIS rows, found through lead-byte
 tables: a Shift_JIS lead covers two adjacent rows (188 columns), an EUC lead
@@ -32,8 +28,8 @@ import mapping_list  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCE = os.path.join(ROOT, "tables", "source")
-OUT_H = os.path.join(ROOT, "tables", "eastasian", "jis_mapping_table.h")
-OUT_CPP = os.path.join(ROOT, "tables", "eastasian", "jis_mapping_table.cpp")
+OUT_H = "eastasian/jis_mapping_table.h"  # under tables/
+OUT_CPP = "eastasian/jis_mapping_table.cpp"
 LISTS = ["shift_jis", "shift_jis_cp932", "shift_jis_ibm943", "jis_x_0208", "jis_x_0208_extension",
          "jis_x_0212"]
 
@@ -201,7 +197,7 @@ def words(values, fmt, per_line):
 
 def render():
     table, sets, leads_0212, sjis_columns, euc_columns = build()
-    note = "// GENERATED FILE, DO NOT EDIT; regenerate with tools/gen_jis_table.py from tables/source/%s.\n"
+    note = "// GENERATED FILE, DO NOT EDIT; regenerate with tools/gen_tables.py from tables/source/%s.\n"
     sources = "shift_jis*.txt, jis_x_0208*.txt, jis_x_0212.txt"
     h = [note % sources,
          "// The JIS decoding table the Shift_JIS, EUC-JP and ISO-2022-JP decoders share:",
@@ -243,29 +239,3 @@ def render():
           "const uint8_t kEucColumns[256] = {", words(euc_columns, "0x%02X", 16), "};", "",
           "}  // namespace kelvo", ""]
     return {OUT_H: "\n".join(h), OUT_CPP: "\n".join(c)}
-
-
-def main(argv):
-    check = "--check" in argv
-    failed = False
-    for path, text in render().items():
-        if check:
-            try:
-                with open(path, encoding="utf-8") as f:
-                    same = f.read() == text
-            except FileNotFoundError:
-                same = False
-            if not same:
-                print("differs: %s" % os.path.relpath(path, ROOT))
-                failed = True
-        else:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-    if check:
-        print("JIS table check: %s" % ("FAILED" if failed else "up to date"))
-    return 1 if failed else 0
-
-
-if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))

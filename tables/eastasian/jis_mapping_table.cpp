@@ -1,4 +1,4 @@
-// GENERATED FILE, DO NOT EDIT; regenerate with tools/gen_jis_table.py from tables/source/shift_jis*.txt, jis_x_0208*.txt, jis_x_0212.txt.
+// GENERATED FILE, DO NOT EDIT; regenerate with tools/gen_tables.py from tables/source/shift_jis*.txt, jis_x_0208*.txt, jis_x_0212.txt.
 
 #include "tables/eastasian/jis_mapping_table.h"
 

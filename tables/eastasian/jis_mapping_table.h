@@ -1,4 +1,4 @@
-// GENERATED FILE, DO NOT EDIT; regenerate with tools/gen_jis_table.py from tables/source/shift_jis*.txt, jis_x_0208*.txt, jis_x_0212.txt.
+// GENERATED FILE, DO NOT EDIT; regenerate with tools/gen_tables.py from tables/source/shift_jis*.txt, jis_x_0208*.txt, jis_x_0212.txt.
 
 // The JIS decoding table the Shift_JIS, EUC-JP and ISO-2022-JP decoders share:
 // 94-entry JIS rows in one flat array, reached through lead-byte tables (128
