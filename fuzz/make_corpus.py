@@ -42,6 +42,9 @@ POOL = [
     b"\x1b$B\x1b(B\x1b$)C\x0e\x0f~{~}~~\x8e\xa2\xa1\xa1\x8f\xa1\xa1\x81\x30\x81\x30",
     bytes(range(256)),
     b"\xc0\x80\xe0\x80\x80\xf0\x80\x80\x80\xf8\x88\x80\x80\x80\xed\xa0\xbd\xef\xbb\xbf",
+    # Text for the Japanese encoders: NEC and IBM rows, JIS X 0201's yen and
+    # overline, half-width katakana, JIS X 0212 kanji, the dash and tilde pairs.
+    enc("Ⅰ①㈱ⅰ ¥‾\\~ ｱｲｳﾟ 丂丄伹 〜～—―‖∥ ¦￤¬￢ 髙﨑 あア漢字 \ue000", "utf-16-le"),
 ]
 
 def main():

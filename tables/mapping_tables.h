@@ -64,6 +64,10 @@ extern const MappingTable kIso88599Decoding;  // ISO-8859-9 decoding
 extern const MappingTable kIso88599Encoding;  // ISO-8859-9 encoding
 extern const MappingTable kIsoIr111Decoding;  // ISO-IR-111 decoding
 extern const MappingTable kIsoIr111Encoding;  // ISO-IR-111 encoding
+extern const MappingTable kJisX0201Encoding;  // jis-x-0201 encoding
+extern const MappingTable kJisX0208Encoding;  // jis-x-0208 encoding
+extern const MappingTable kJisX0208ExtensionEncoding;  // jis-x-0208-extension encoding
+extern const MappingTable kJisX0212Encoding;  // jis-x-0212 encoding
 extern const MappingTable kJohabJamoDecoding;  // Johab jamo decoding
 extern const MappingTable kJohabJamoEncoding;  // Johab jamo encoding
 extern const MappingTable kKoi8RDecoding;  // KOI8-R decoding
@@ -72,6 +76,7 @@ extern const MappingTable kKoi8UDecoding;  // KOI8-U decoding
 extern const MappingTable kKoi8UEncoding;  // KOI8-U encoding
 extern const MappingTable kKsX1001Decoding;  // KS X 1001 decoding
 extern const MappingTable kKsX1001Encoding;  // KS X 1001 encoding
+extern const MappingTable kShiftJisEncoding;  // shift-jis encoding
 extern const MappingTable kT618bitDecoding;  // T.61-8bit decoding
 extern const MappingTable kT618bitEncoding;  // T.61-8bit encoding
 extern const MappingTable kTis620Decoding;  // TIS-620 decoding

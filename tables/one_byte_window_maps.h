@@ -12,7 +12,7 @@
 
 namespace kelvo {
 
-inline constexpr size_t kOneByteEncodingTableCount = 59;
+inline constexpr size_t kOneByteEncodingTableCount = 60;
 
 // The page indexes of those tables, entry k that of the table of map k.
 extern const uint16_t kOneByteEncodingPageIndexes[kOneByteEncodingTableCount][256];
@@ -43,6 +43,7 @@ extern const OneByteWindowMap kIso88597EncodingWindowMap;  // ISO-8859-7 encodin
 extern const OneByteWindowMap kIso88598EncodingWindowMap;  // ISO-8859-8 encoding
 extern const OneByteWindowMap kIso88599EncodingWindowMap;  // ISO-8859-9 encoding
 extern const OneByteWindowMap kIsoIr111EncodingWindowMap;  // ISO-IR-111 encoding
+extern const OneByteWindowMap kJisX0201EncodingWindowMap;  // jis-x-0201 encoding
 extern const OneByteWindowMap kKoi8REncodingWindowMap;  // KOI8-R encoding
 extern const OneByteWindowMap kKoi8UEncodingWindowMap;  // KOI8-U encoding
 extern const OneByteWindowMap kTis620EncodingWindowMap;  // TIS-620 encoding

@@ -27,6 +27,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import mapping_list  # noqa: E402
+import gen_jis_table  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TABLES = os.path.join(ROOT, "tables")
@@ -233,7 +234,11 @@ def generate_list(lst, rel_source, out):
     """A list's tables: a charset's decoding and encoding tables (or the one
     its `tables:` names), a shared table's the same (`table:` lists, named
     after the table), or with `tables: shared` one table serving both
-    directions (kNameTable: ascii-identity, the Hangul syllables)."""
+    directions (kNameTable: ascii-identity, the Hangul syllables). A
+    `variant:` list has none: its cells go into its base's table (the JIS
+    decoding table of gen_jis_table.py)."""
+    if lst.get("variant") is not None:
+        return
     name = lst.name
     ident = identifier(name)
     is_charset = lst.get("charset") is not None
@@ -258,7 +263,7 @@ def generate_list(lst, rel_source, out):
                      for part in lst.get("indexed").split(",")]
         words, index, pages = compile_table(mapping, label, spans)
         local = "kTable" if kind == "shared" else "k" + kind.capitalize()
-        windowed = is_charset and kind == "encoding" and has_window_map(mapping)
+        windowed = kind == "encoding" and has_window_map(mapping)  # every single-byte encoding table
         body, definition = table_code(symbol, local, words, index, pages, label,
                                       add_window_map(out, symbol, label, index) if windowed else None)
         parts.append(body)
@@ -579,6 +584,7 @@ def generate_all():
     generate_array_header(out)
     generate_shift_tables(out)
     generate_window_maps(out)
+    out.files.update(gen_jis_table.render())
     return out.files
 
 

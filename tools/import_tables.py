@@ -24,10 +24,12 @@ import mapping_list  # noqa: E402
 import table_sources as src  # noqa: E402
 import korean_recipes  # noqa: E402
 import multi_byte_recipes_gb  # noqa: E402
+import multi_byte_recipes_japanese  # noqa: E402
 import single_byte_recipes  # noqa: E402
 
 # Every recipe, one module per family of lists.
-RECIPES = single_byte_recipes.RECIPES + korean_recipes.RECIPES + multi_byte_recipes_gb.RECIPES
+RECIPES = (single_byte_recipes.RECIPES + korean_recipes.RECIPES + multi_byte_recipes_gb.RECIPES
+           + multi_byte_recipes_japanese.RECIPES)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCE_DIR = os.path.join(ROOT, "tables", "source")

@@ -48,6 +48,31 @@ const ShiftTable* const kXJohabNoasciiEncoderShifts[] = {&kJohabHangulShiftTable
 const MappingTable* const kXJohabNoasciiEncoderTables[] = {&kHangulSyllablesTable, &kJohabJamoEncoding, &kKsX1001Encoding};
 const char* const kXJohabNoasciiEncoderLists[] = {"hangul_syllables", "johab_jamo", "ks_x_1001"};
 
+// Shift_JIS encoder: table, max 2.
+const ShiftTable* const kShiftJisEncoderShifts[] = {&kShiftJisShiftTable};
+const MappingTable* const kShiftJisEncoderTables[] = {&kShiftJisEncoding};
+const char* const kShiftJisEncoderLists[] = {"shift_jis"};
+
+// EUC-JP encoder: multi-table, max 3.
+const ShiftTable* const kEucJpEncoderShifts[] = {&kEucTwoByteShiftTable, &kEucTwoByteShiftTable, &kEucJpHalfWidthShiftTable, &kEucJpHalfWidthShiftTable, &kEucSs3TwoByteShiftTable};
+const MappingTable* const kEucJpEncoderTables[] = {&kJisX0208Encoding, &kJisX0208ExtensionEncoding, &kJisX0201Encoding, &kJisX0201Encoding, &kJisX0212Encoding};
+const char* const kEucJpEncoderLists[] = {"jis_x_0208", "jis_x_0208_extension", "jis_x_0201", "jis_x_0201", "jis_x_0212"};
+
+// jis_0201 encoder: table, max 1.
+const ShiftTable* const kJis0201EncoderShifts[] = {&kOneByteShiftTable};
+const MappingTable* const kJis0201EncoderTables[] = {&kJisX0201Encoding};
+const char* const kJis0201EncoderLists[] = {"jis_x_0201"};
+
+// jis_0208-1983 encoder: table, max 2.
+const ShiftTable* const kJis02081983EncoderShifts[] = {&kTwoByteShiftTable};
+const MappingTable* const kJis02081983EncoderTables[] = {&kJisX0208Encoding};
+const char* const kJis02081983EncoderLists[] = {"jis_x_0208"};
+
+// jis_0212-1990 encoder: table, max 2.
+const ShiftTable* const kJis02121990EncoderShifts[] = {&kTwoByteShiftTable};
+const MappingTable* const kJis02121990EncoderTables[] = {&kJisX0212Encoding};
+const char* const kJis02121990EncoderLists[] = {"jis_x_0212"};
+
 }  // namespace
 
 Result CreateXWindows949Decoder(qvISupports* outer, const QvID& iid, void** result) {
@@ -78,6 +103,26 @@ Result CreateXJohabNoasciiEncoder(qvISupports* outer, const QvID& iid, void** re
   return CreateMultiTableEncoder(3, kXJohabNoasciiEncoderShifts, kXJohabNoasciiEncoderTables, 2, outer, iid, result);
 }
 
+Result CreateShiftJisEncoder(qvISupports* outer, const QvID& iid, void** result) {
+  return CreateTableEncoder(kShiftJisEncoderShifts[0], kShiftJisEncoderTables[0], 2, outer, iid, result);
+}
+
+Result CreateEucJpEncoder(qvISupports* outer, const QvID& iid, void** result) {
+  return CreateMultiTableEncoder(5, kEucJpEncoderShifts, kEucJpEncoderTables, 3, outer, iid, result);
+}
+
+Result CreateJis0201Encoder(qvISupports* outer, const QvID& iid, void** result) {
+  return CreateTableEncoder(kJis0201EncoderShifts[0], kJis0201EncoderTables[0], 1, outer, iid, result);
+}
+
+Result CreateJis02081983Encoder(qvISupports* outer, const QvID& iid, void** result) {
+  return CreateTableEncoder(kJis02081983EncoderShifts[0], kJis02081983EncoderTables[0], 2, outer, iid, result);
+}
+
+Result CreateJis02121990Encoder(qvISupports* outer, const QvID& iid, void** result) {
+  return CreateTableEncoder(kJis02121990EncoderShifts[0], kJis02121990EncoderTables[0], 2, outer, iid, result);
+}
+
 extern const MultiByteConverter kMultiByteConverters[] = {
     {"x-windows-949", false, "multi-table", 5, kXWindows949DecoderRanges, kXWindows949DecoderShifts, kXWindows949DecoderTables, kXWindows949DecoderLists, 1, &CreateXWindows949Decoder},
     {"x-windows-949", true, "multi-table", 3, nullptr, kXWindows949EncoderShifts, kXWindows949EncoderTables, kXWindows949EncoderLists, 2, &CreateXWindows949Encoder},
@@ -86,8 +131,13 @@ extern const MultiByteConverter kMultiByteConverters[] = {
     {"x-johab", false, "multi-table", 5, kXJohabDecoderRanges, kXJohabDecoderShifts, kXJohabDecoderTables, kXJohabDecoderLists, 1, &CreateXJohabDecoder},
     {"x-johab", true, "multi-table", 4, nullptr, kXJohabEncoderShifts, kXJohabEncoderTables, kXJohabEncoderLists, 2, &CreateXJohabEncoder},
     {"x-johab-noascii", true, "multi-table", 3, nullptr, kXJohabNoasciiEncoderShifts, kXJohabNoasciiEncoderTables, kXJohabNoasciiEncoderLists, 2, &CreateXJohabNoasciiEncoder},
+    {"Shift_JIS", true, "table", 1, nullptr, kShiftJisEncoderShifts, kShiftJisEncoderTables, kShiftJisEncoderLists, 2, &CreateShiftJisEncoder},
+    {"EUC-JP", true, "multi-table", 5, nullptr, kEucJpEncoderShifts, kEucJpEncoderTables, kEucJpEncoderLists, 3, &CreateEucJpEncoder},
+    {"jis_0201", true, "table", 1, nullptr, kJis0201EncoderShifts, kJis0201EncoderTables, kJis0201EncoderLists, 1, &CreateJis0201Encoder},
+    {"jis_0208-1983", true, "table", 1, nullptr, kJis02081983EncoderShifts, kJis02081983EncoderTables, kJis02081983EncoderLists, 2, &CreateJis02081983Encoder},
+    {"jis_0212-1990", true, "table", 1, nullptr, kJis02121990EncoderShifts, kJis02121990EncoderTables, kJis02121990EncoderLists, 2, &CreateJis02121990Encoder},
 };
 
-extern const size_t kMultiByteConverterCount = 7;
+extern const size_t kMultiByteConverterCount = 12;
 
 }  // namespace kelvo

@@ -102,7 +102,7 @@ constexpr uint16_t kEncodingWords[] = {
     0x008E, 0xFFFD, 0xFFFD, 0xFFFD, 0x008F, 0x0090, 0x0091, 0x0092, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0x0094,
 };
-// Its page index is kOneByteEncodingPageIndexes[26], in tables/one_byte_window_maps.cpp.
+// Its page index is kOneByteEncodingPageIndexes[27], in tables/one_byte_window_maps.cpp.
 constexpr uint16_t kEncodingPages[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
@@ -237,7 +237,7 @@ constexpr uint16_t kEncodingPages[] = {
 }  // namespace
 
 extern const MappingTable kKoi8RDecoding = {kDecodingWords, kDecodingPageIndex, kDecodingPages};
-extern const MappingTable kKoi8REncoding = {kEncodingWords, kOneByteEncodingPageIndexes[26], kEncodingPages};
+extern const MappingTable kKoi8REncoding = {kEncodingWords, kOneByteEncodingPageIndexes[27], kEncodingPages};
 
 // KOI8-R encoding below U+0800: the byte of each code point, 0x7F (the suspect byte)
 // where it has none; ASCII written as itself below 0x7F.

@@ -105,7 +105,7 @@ constexpr uint16_t kEncodingWords[] = {
     0x0090, 0x0091, 0x0092, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0x0094,
 };
-// Its page index is kOneByteEncodingPageIndexes[27], in tables/one_byte_window_maps.cpp.
+// Its page index is kOneByteEncodingPageIndexes[28], in tables/one_byte_window_maps.cpp.
 constexpr uint16_t kEncodingPages[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
@@ -240,7 +240,7 @@ constexpr uint16_t kEncodingPages[] = {
 }  // namespace
 
 extern const MappingTable kKoi8UDecoding = {kDecodingWords, kDecodingPageIndex, kDecodingPages};
-extern const MappingTable kKoi8UEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[27], kEncodingPages};
+extern const MappingTable kKoi8UEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[28], kEncodingPages};
 
 // KOI8-U encoding below U+0800: the byte of each code point, 0x7F (the suspect byte)
 // where it has none; ASCII written as itself below 0x7F.

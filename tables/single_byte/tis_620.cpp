@@ -76,7 +76,7 @@ constexpr uint16_t kEncodingWords[] = {
     0x0096, 0x0097, 0xFFFD, 0xFFFD, 0xFFFD, 0x0091, 0x0092, 0xFFFD, 0xFFFD, 0x0093, 0x0094, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0x0095, 0xFFFD, 0xFFFD, 0xFFFD, 0x0085,
 };
-// Its page index is kOneByteEncodingPageIndexes[28], in tables/one_byte_window_maps.cpp.
+// Its page index is kOneByteEncodingPageIndexes[29], in tables/one_byte_window_maps.cpp.
 constexpr uint16_t kEncodingPages[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
@@ -169,7 +169,7 @@ constexpr uint16_t kEncodingPages[] = {
 }  // namespace
 
 extern const MappingTable kTis620Decoding = {kDecodingWords, kDecodingPageIndex, kDecodingPages};
-extern const MappingTable kTis620Encoding = {kEncodingWords, kOneByteEncodingPageIndexes[28], kEncodingPages};
+extern const MappingTable kTis620Encoding = {kEncodingWords, kOneByteEncodingPageIndexes[29], kEncodingPages};
 
 // TIS-620 encoding below U+0800: the byte of each code point, 0x80 (the suspect byte)
 // where it has none; ASCII written as itself below 0x80.

@@ -112,7 +112,7 @@ constexpr uint16_t kEncodingWords[] = {
     0x00BC, 0x00D8, 0x00FF, 0x00E6, 0x00B9, 0x00F1, 0x009F, 0x00CF, 0x001E, 0x00DC, 0x0014, 0x00D6,
     0x0019, 0x00DB,
 };
-// Its page index is kOneByteEncodingPageIndexes[29], in tables/one_byte_window_maps.cpp.
+// Its page index is kOneByteEncodingPageIndexes[30], in tables/one_byte_window_maps.cpp.
 constexpr uint16_t kEncodingPages[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
@@ -205,7 +205,7 @@ constexpr uint16_t kEncodingPages[] = {
 }  // namespace
 
 extern const MappingTable kVisciiDecoding = {kDecodingWords, kDecodingPageIndex, kDecodingPages};
-extern const MappingTable kVisciiEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[29], kEncodingPages};
+extern const MappingTable kVisciiEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[30], kEncodingPages};
 
 // VISCII encoding below U+0800: the byte of each code point, 0x02 (the suspect byte)
 // where it has none; ASCII written as itself below 0x00.

@@ -92,7 +92,7 @@ constexpr uint16_t kEncodingWords[] = {
     0xFFFD, 0xFFFD, 0x008B, 0x009B, 0x00B9, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0x0099,
 };
-// Its page index is kOneByteEncodingPageIndexes[31], in tables/one_byte_window_maps.cpp.
+// Its page index is kOneByteEncodingPageIndexes[32], in tables/one_byte_window_maps.cpp.
 constexpr uint16_t kEncodingPages[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
@@ -206,7 +206,7 @@ constexpr uint16_t kEncodingPages[] = {
 }  // namespace
 
 extern const MappingTable kWindows1251Decoding = {kDecodingWords, kDecodingPageIndex, kDecodingPages};
-extern const MappingTable kWindows1251Encoding = {kEncodingWords, kOneByteEncodingPageIndexes[31], kEncodingPages};
+extern const MappingTable kWindows1251Encoding = {kEncodingWords, kOneByteEncodingPageIndexes[32], kEncodingPages};
 
 // windows-1251 encoding below U+0800: the byte of each code point, 0x82 (the suspect byte)
 // where it has none; ASCII written as itself below 0x80.

@@ -82,7 +82,7 @@ constexpr uint16_t kEncodingWords[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0x0085, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0x0089, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0x008B, 0x009B,
 };
-// Its page index is kOneByteEncodingPageIndexes[32], in tables/one_byte_window_maps.cpp.
+// Its page index is kOneByteEncodingPageIndexes[33], in tables/one_byte_window_maps.cpp.
 constexpr uint16_t kEncodingPages[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
@@ -217,7 +217,7 @@ constexpr uint16_t kEncodingPages[] = {
 }  // namespace
 
 extern const MappingTable kWindows1252Decoding = {kDecodingWords, kDecodingPageIndex, kDecodingPages};
-extern const MappingTable kWindows1252Encoding = {kEncodingWords, kOneByteEncodingPageIndexes[32], kEncodingPages};
+extern const MappingTable kWindows1252Encoding = {kEncodingWords, kOneByteEncodingPageIndexes[33], kEncodingPages};
 
 // windows-1252 encoding below U+0800: the byte of each code point, 0x80 (the suspect byte)
 // where it has none; ASCII written as itself below 0x80.

@@ -91,7 +91,7 @@ constexpr uint16_t kEncodingWords[] = {
     0x0085, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0x0089, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0x008B, 0x009B,
 };
-// Its page index is kOneByteEncodingPageIndexes[34], in tables/one_byte_window_maps.cpp.
+// Its page index is kOneByteEncodingPageIndexes[35], in tables/one_byte_window_maps.cpp.
 constexpr uint16_t kEncodingPages[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
@@ -226,7 +226,7 @@ constexpr uint16_t kEncodingPages[] = {
 }  // namespace
 
 extern const MappingTable kWindows1254Decoding = {kDecodingWords, kDecodingPageIndex, kDecodingPages};
-extern const MappingTable kWindows1254Encoding = {kEncodingWords, kOneByteEncodingPageIndexes[34], kEncodingPages};
+extern const MappingTable kWindows1254Encoding = {kEncodingWords, kOneByteEncodingPageIndexes[35], kEncodingPages};
 
 // windows-1254 encoding below U+0800: the byte of each code point, 0x80 (the suspect byte)
 // where it has none; ASCII written as itself below 0x80.

@@ -92,7 +92,7 @@ constexpr uint16_t kEncodingWords[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0x0089, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0x008B, 0x009B, 0x00A4, 0xFFFD, 0x0080,
 };
-// Its page index is kOneByteEncodingPageIndexes[35], in tables/one_byte_window_maps.cpp.
+// Its page index is kOneByteEncodingPageIndexes[36], in tables/one_byte_window_maps.cpp.
 constexpr uint16_t kEncodingPages[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
@@ -249,7 +249,7 @@ constexpr uint16_t kEncodingPages[] = {
 }  // namespace
 
 extern const MappingTable kWindows1255Decoding = {kDecodingWords, kDecodingPageIndex, kDecodingPages};
-extern const MappingTable kWindows1255Encoding = {kEncodingWords, kOneByteEncodingPageIndexes[35], kEncodingPages};
+extern const MappingTable kWindows1255Encoding = {kEncodingWords, kOneByteEncodingPageIndexes[36], kEncodingPages};
 
 // windows-1255 encoding below U+0800: the byte of each code point, 0x80 (the suspect byte)
 // where it has none; ASCII written as itself below 0x80.

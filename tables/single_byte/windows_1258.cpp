@@ -98,7 +98,7 @@ constexpr uint16_t kEncodingWords[] = {
     0xFFFD, 0x0085, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0x0089,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0x008B, 0x009B, 0x00FE, 0x0080,
 };
-// Its page index is kOneByteEncodingPageIndexes[38], in tables/one_byte_window_maps.cpp.
+// Its page index is kOneByteEncodingPageIndexes[39], in tables/one_byte_window_maps.cpp.
 constexpr uint16_t kEncodingPages[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
@@ -255,7 +255,7 @@ constexpr uint16_t kEncodingPages[] = {
 }  // namespace
 
 extern const MappingTable kWindows1258Decoding = {kDecodingWords, kDecodingPageIndex, kDecodingPages};
-extern const MappingTable kWindows1258Encoding = {kEncodingWords, kOneByteEncodingPageIndexes[38], kEncodingPages};
+extern const MappingTable kWindows1258Encoding = {kEncodingWords, kOneByteEncodingPageIndexes[39], kEncodingPages};
 
 // windows-1258 encoding below U+0800: the byte of each code point, 0x80 (the suspect byte)
 // where it has none; ASCII written as itself below 0x80.

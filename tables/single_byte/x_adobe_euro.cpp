@@ -9,7 +9,7 @@ namespace {
 constexpr uint16_t kEncodingWords[] = {
     0x0001, 0x0004, 0x0005, 0x0008, 0x0002, 0x20AC, 0x0000, 0x00A4,
 };
-// Its page index is kOneByteEncodingPageIndexes[39], in tables/one_byte_window_maps.cpp.
+// Its page index is kOneByteEncodingPageIndexes[40], in tables/one_byte_window_maps.cpp.
 constexpr uint16_t kEncodingPages[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
@@ -58,7 +58,7 @@ constexpr uint16_t kEncodingPages[] = {
 
 }  // namespace
 
-extern const MappingTable kXAdobeEuroEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[39], kEncodingPages};
+extern const MappingTable kXAdobeEuroEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[40], kEncodingPages};
 
 // x-adobe-euro encoding below U+0800: the byte of each code point, 0x00 (the suspect byte)
 // where it has none; ASCII written as itself below 0x00.

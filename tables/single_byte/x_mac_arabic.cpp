@@ -100,7 +100,7 @@ constexpr uint16_t kEncodingWords[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0x00F8, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0x008B, 0x00FF, 0xFFFD, 0xFFFD, 0x00F6,
 };
-// Its page index is kOneByteEncodingPageIndexes[40], in tables/one_byte_window_maps.cpp.
+// Its page index is kOneByteEncodingPageIndexes[41], in tables/one_byte_window_maps.cpp.
 constexpr uint16_t kEncodingPages[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
@@ -214,7 +214,7 @@ constexpr uint16_t kEncodingPages[] = {
 }  // namespace
 
 extern const MappingTable kXMacArabicDecoding = {kDecodingWords, kDecodingPageIndex, kDecodingPages};
-extern const MappingTable kXMacArabicEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[40], kEncodingPages};
+extern const MappingTable kXMacArabicEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[41], kEncodingPages};
 
 // x-mac-arabic encoding below U+0800: the byte of each code point, 0x7F (the suspect byte)
 // where it has none; ASCII written as itself below 0x7F.

@@ -94,7 +94,7 @@ constexpr uint16_t kEncodingWords[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0x0084, 0x0085, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0x0087, 0xFFFD, 0xFFFD, 0xFFFD, 0x0086,
 };
-// Its page index is kOneByteEncodingPageIndexes[44], in tables/one_byte_window_maps.cpp.
+// Its page index is kOneByteEncodingPageIndexes[45], in tables/one_byte_window_maps.cpp.
 constexpr uint16_t kEncodingPages[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
@@ -229,7 +229,7 @@ constexpr uint16_t kEncodingPages[] = {
 }  // namespace
 
 extern const MappingTable kXMacDevanagariDecoding = {kDecodingWords, kDecodingPageIndex, kDecodingPages};
-extern const MappingTable kXMacDevanagariEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[44], kEncodingPages};
+extern const MappingTable kXMacDevanagariEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[45], kEncodingPages};
 
 // x-mac-devanagari encoding below U+0800: the byte of each code point, 0x7F (the suspect byte)
 // where it has none; ASCII written as itself below 0x7F.

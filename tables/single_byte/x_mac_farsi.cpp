@@ -100,7 +100,7 @@ constexpr uint16_t kEncodingWords[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0x00F8, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0x008B, 0x00FF, 0xFFFD, 0xFFFD, 0x00F6,
 };
-// Its page index is kOneByteEncodingPageIndexes[45], in tables/one_byte_window_maps.cpp.
+// Its page index is kOneByteEncodingPageIndexes[46], in tables/one_byte_window_maps.cpp.
 constexpr uint16_t kEncodingPages[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
@@ -214,7 +214,7 @@ constexpr uint16_t kEncodingPages[] = {
 }  // namespace
 
 extern const MappingTable kXMacFarsiDecoding = {kDecodingWords, kDecodingPageIndex, kDecodingPages};
-extern const MappingTable kXMacFarsiEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[45], kEncodingPages};
+extern const MappingTable kXMacFarsiEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[46], kEncodingPages};
 
 // x-mac-farsi encoding below U+0800: the byte of each code point, 0x7F (the suspect byte)
 // where it has none; ASCII written as itself below 0x7F.

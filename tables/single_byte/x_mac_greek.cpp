@@ -99,7 +99,7 @@ constexpr uint16_t kEncodingWords[] = {
     0xFFFD, 0x0096, 0xFFFD, 0xFFFD, 0xFFFD, 0x00C9, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0x0098, 0x00AD, 0xFFFD, 0xFFFD, 0xFFFD, 0x00B2, 0x00B3,
 };
-// Its page index is kOneByteEncodingPageIndexes[46], in tables/one_byte_window_maps.cpp.
+// Its page index is kOneByteEncodingPageIndexes[47], in tables/one_byte_window_maps.cpp.
 constexpr uint16_t kEncodingPages[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
@@ -277,7 +277,7 @@ constexpr uint16_t kEncodingPages[] = {
 }  // namespace
 
 extern const MappingTable kXMacGreekDecoding = {kDecodingWords, kDecodingPageIndex, kDecodingPages};
-extern const MappingTable kXMacGreekEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[46], kEncodingPages};
+extern const MappingTable kXMacGreekEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[47], kEncodingPages};
 
 // x-mac-greek encoding below U+0800: the byte of each code point, 0x7F (the suspect byte)
 // where it has none; ASCII written as itself below 0x7F.

@@ -93,7 +93,7 @@ constexpr uint16_t kEncodingWords[] = {
     0x0085, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0x0087, 0xFFFD, 0xFFFD,
     0xFFFD, 0x0086,
 };
-// Its page index is kOneByteEncodingPageIndexes[47], in tables/one_byte_window_maps.cpp.
+// Its page index is kOneByteEncodingPageIndexes[48], in tables/one_byte_window_maps.cpp.
 constexpr uint16_t kEncodingPages[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
@@ -250,7 +250,7 @@ constexpr uint16_t kEncodingPages[] = {
 }  // namespace
 
 extern const MappingTable kXMacGujaratiDecoding = {kDecodingWords, kDecodingPageIndex, kDecodingPages};
-extern const MappingTable kXMacGujaratiEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[47], kEncodingPages};
+extern const MappingTable kXMacGujaratiEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[48], kEncodingPages};
 
 // x-mac-gujarati encoding below U+0800: the byte of each code point, 0x7F (the suspect byte)
 // where it has none; ASCII written as itself below 0x7F.

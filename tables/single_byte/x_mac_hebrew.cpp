@@ -94,7 +94,7 @@ constexpr uint16_t kEncodingWords[] = {
     0xFFFD, 0x00D6, 0x00D7, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0x00C8,
 };
-// Its page index is kOneByteEncodingPageIndexes[49], in tables/one_byte_window_maps.cpp.
+// Its page index is kOneByteEncodingPageIndexes[50], in tables/one_byte_window_maps.cpp.
 constexpr uint16_t kEncodingPages[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
@@ -229,7 +229,7 @@ constexpr uint16_t kEncodingPages[] = {
 }  // namespace
 
 extern const MappingTable kXMacHebrewDecoding = {kDecodingWords, kDecodingPageIndex, kDecodingPages};
-extern const MappingTable kXMacHebrewEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[49], kEncodingPages};
+extern const MappingTable kXMacHebrewEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[50], kEncodingPages};
 
 // x-mac-hebrew encoding below U+0800: the byte of each code point, 0x7F (the suspect byte)
 // where it has none; ASCII written as itself below 0x7F.

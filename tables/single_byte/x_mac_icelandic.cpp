@@ -102,7 +102,7 @@ constexpr uint16_t kEncodingWords[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0x00BA, 0x00AD, 0xFFFD, 0xFFFD, 0xFFFD, 0x00B2,
     0x00B3,
 };
-// Its page index is kOneByteEncodingPageIndexes[50], in tables/one_byte_window_maps.cpp.
+// Its page index is kOneByteEncodingPageIndexes[51], in tables/one_byte_window_maps.cpp.
 constexpr uint16_t kEncodingPages[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
@@ -323,7 +323,7 @@ constexpr uint16_t kEncodingPages[] = {
 }  // namespace
 
 extern const MappingTable kXMacIcelandicDecoding = {kDecodingWords, kDecodingPageIndex, kDecodingPages};
-extern const MappingTable kXMacIcelandicEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[50], kEncodingPages};
+extern const MappingTable kXMacIcelandicEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[51], kEncodingPages};
 
 // x-mac-icelandic encoding below U+0800: the byte of each code point, 0x7F (the suspect byte)
 // where it has none; ASCII written as itself below 0x7F.

@@ -104,7 +104,7 @@ constexpr uint16_t kEncodingWords[] = {
     0xFFFD, 0xFFFD, 0x00B0, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0x00BA, 0x00AD, 0xFFFD, 0xFFFD, 0xFFFD, 0x00B2, 0x00B3,
 };
-// Its page index is kOneByteEncodingPageIndexes[52], in tables/one_byte_window_maps.cpp.
+// Its page index is kOneByteEncodingPageIndexes[53], in tables/one_byte_window_maps.cpp.
 constexpr uint16_t kEncodingPages[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
@@ -325,7 +325,7 @@ constexpr uint16_t kEncodingPages[] = {
 }  // namespace
 
 extern const MappingTable kXMacRomanianDecoding = {kDecodingWords, kDecodingPageIndex, kDecodingPages};
-extern const MappingTable kXMacRomanianEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[52], kEncodingPages};
+extern const MappingTable kXMacRomanianEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[53], kEncodingPages};
 
 // x-mac-romanian encoding below U+0800: the byte of each code point, 0x7F (the suspect byte)
 // where it has none; ASCII written as itself below 0x7F.

@@ -104,7 +104,7 @@ constexpr uint16_t kEncodingWords[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0x00BA,
     0x00AD, 0xFFFD, 0xFFFD, 0xFFFD, 0x00B2, 0x00B3,
 };
-// Its page index is kOneByteEncodingPageIndexes[53], in tables/one_byte_window_maps.cpp.
+// Its page index is kOneByteEncodingPageIndexes[54], in tables/one_byte_window_maps.cpp.
 constexpr uint16_t kEncodingPages[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
@@ -325,7 +325,7 @@ constexpr uint16_t kEncodingPages[] = {
 }  // namespace
 
 extern const MappingTable kXMacTurkishDecoding = {kDecodingWords, kDecodingPageIndex, kDecodingPages};
-extern const MappingTable kXMacTurkishEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[53], kEncodingPages};
+extern const MappingTable kXMacTurkishEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[54], kEncodingPages};
 
 // x-mac-turkish encoding below U+0800: the byte of each code point, 0x7F (the suspect byte)
 // where it has none; ASCII written as itself below 0x7F.

@@ -96,7 +96,7 @@ constexpr uint16_t kEncodingWords[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0x00AA, 0x00C3, 0xFFFD, 0xFFFD, 0xFFFD, 0x00B0, 0x00AD, 0xFFFD, 0xFFFD,
     0xFFFD, 0x00B2, 0x00B3,
 };
-// Its page index is kOneByteEncodingPageIndexes[54], in tables/one_byte_window_maps.cpp.
+// Its page index is kOneByteEncodingPageIndexes[55], in tables/one_byte_window_maps.cpp.
 constexpr uint16_t kEncodingPages[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
@@ -253,7 +253,7 @@ constexpr uint16_t kEncodingPages[] = {
 }  // namespace
 
 extern const MappingTable kXMacUkrainianDecoding = {kDecodingWords, kDecodingPageIndex, kDecodingPages};
-extern const MappingTable kXMacUkrainianEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[54], kEncodingPages};
+extern const MappingTable kXMacUkrainianEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[55], kEncodingPages};
 
 // x-mac-ukrainian encoding below U+0800: the byte of each code point, 0x7F (the suspect byte)
 // where it has none; ASCII written as itself below 0x7F.

@@ -69,7 +69,7 @@ constexpr uint16_t kDecodingPages[] = {
 constexpr uint16_t kEncodingWords[] = {
     0x0002, 0x0004, 0x0005, 0x000B, 0x0000, 0x0000, 0x007F, 0x0000, 0xF780, 0xF7FF, 0x0080,
 };
-// Its page index is kOneByteEncodingPageIndexes[55], in tables/one_byte_window_maps.cpp.
+// Its page index is kOneByteEncodingPageIndexes[56], in tables/one_byte_window_maps.cpp.
 constexpr uint16_t kEncodingPages[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
@@ -140,7 +140,7 @@ constexpr uint16_t kEncodingPages[] = {
 }  // namespace
 
 extern const MappingTable kXUserDefinedDecoding = {kDecodingWords, kDecodingPageIndex, kDecodingPages};
-extern const MappingTable kXUserDefinedEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[55], kEncodingPages};
+extern const MappingTable kXUserDefinedEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[56], kEncodingPages};
 
 // x-user-defined encoding below U+0800: the byte of each code point, 0x80 (the suspect byte)
 // where it has none; ASCII written as itself below 0x80.

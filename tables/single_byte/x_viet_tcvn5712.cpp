@@ -111,7 +111,7 @@ constexpr uint16_t kEncodingWords[] = {
     0x00F1, 0x0011, 0x00F8, 0x0004, 0x00F5, 0x0005, 0x00F6, 0x0006, 0x00F7, 0x0012, 0x00F9, 0x0013,
     0x00FA, 0x0017, 0x00FE, 0x0014, 0x00FB, 0x0015, 0x00FC,
 };
-// Its page index is kOneByteEncodingPageIndexes[56], in tables/one_byte_window_maps.cpp.
+// Its page index is kOneByteEncodingPageIndexes[57], in tables/one_byte_window_maps.cpp.
 constexpr uint16_t kEncodingPages[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
@@ -225,7 +225,7 @@ constexpr uint16_t kEncodingPages[] = {
 }  // namespace
 
 extern const MappingTable kXVietTcvn5712Decoding = {kDecodingWords, kDecodingPageIndex, kDecodingPages};
-extern const MappingTable kXVietTcvn5712Encoding = {kEncodingWords, kOneByteEncodingPageIndexes[56], kEncodingPages};
+extern const MappingTable kXVietTcvn5712Encoding = {kEncodingWords, kOneByteEncodingPageIndexes[57], kEncodingPages};
 
 // x-viet-tcvn5712 encoding below U+0800: the byte of each code point, 0x02 (the suspect byte)
 // where it has none; ASCII written as itself below 0x00.

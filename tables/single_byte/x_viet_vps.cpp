@@ -112,7 +112,7 @@ constexpr uint16_t kEncodingWords[] = {
     0x00F8, 0x00D1, 0x00FB, 0x00AD, 0x00D9, 0x00AF, 0x00D8, 0x00B1, 0x00BA, 0x001D, 0x00BB, 0x0015,
     0x00BF, 0x00B2, 0x00FF, 0x0019, 0x009C, 0x00FD, 0x009B, 0x00B3, 0x00CF, 0x0091, 0x0092,
 };
-// Its page index is kOneByteEncodingPageIndexes[57], in tables/one_byte_window_maps.cpp.
+// Its page index is kOneByteEncodingPageIndexes[58], in tables/one_byte_window_maps.cpp.
 constexpr uint16_t kEncodingPages[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
@@ -247,7 +247,7 @@ constexpr uint16_t kEncodingPages[] = {
 }  // namespace
 
 extern const MappingTable kXVietVpsDecoding = {kDecodingWords, kDecodingPageIndex, kDecodingPages};
-extern const MappingTable kXVietVpsEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[57], kEncodingPages};
+extern const MappingTable kXVietVpsEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[58], kEncodingPages};
 
 // x-viet-vps encoding below U+0800: the byte of each code point, 0x02 (the suspect byte)
 // where it has none; ASCII written as itself below 0x00.

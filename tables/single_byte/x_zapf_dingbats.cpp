@@ -27,7 +27,7 @@ constexpr uint16_t kEncodingWords[] = {
     0x0069, 0x006A, 0x006B, 0xFFFD, 0x006D, 0xFFFD, 0x006F, 0x0070, 0x0071, 0x0072, 0xFFFD, 0xFFFD,
     0xFFFD, 0x0076,
 };
-// Its page index is kOneByteEncodingPageIndexes[58], in tables/one_byte_window_maps.cpp.
+// Its page index is kOneByteEncodingPageIndexes[59], in tables/one_byte_window_maps.cpp.
 constexpr uint16_t kEncodingPages[] = {
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
@@ -204,7 +204,7 @@ constexpr uint16_t kEncodingPages[] = {
 
 }  // namespace
 
-extern const MappingTable kXZapfDingbatsEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[58], kEncodingPages};
+extern const MappingTable kXZapfDingbatsEncoding = {kEncodingWords, kOneByteEncodingPageIndexes[59], kEncodingPages};
 
 // x-zapf-dingbats encoding below U+0800: the byte of each code point, 0x00 (the suspect byte)
 // where it has none; ASCII written as itself below 0x00.

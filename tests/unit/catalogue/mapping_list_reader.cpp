@@ -50,8 +50,12 @@ MappingList ReadMappingList(const std::string& file) {
       if (StartsWith(line, "# tables: ")) list.tables = line.substr(10);
       if (StartsWith(line, "# adjusted: ")) AddDecodingChange(line.substr(12), &list.allowedPeerDifferences);
       if (StartsWith(line, "# authored: ")) AddDecodingChange(line.substr(12), &list.allowedPeerDifferences);
-      if (StartsWith(line, "# peer-deviation: "))
+      // "0xNN[, 0xMM-0xOO ...] (why)": codes a peer decodes otherwise; other
+      // forms name their peer first and are read by that charset's own test.
+      if (StartsWith(line, "# peer-deviation: 0x"))
         AddLeadingCodes(line.substr(18, line.find(" (") - 18), &list.allowedPeerDifferences);
+      else if (StartsWith(line, "# peer-deviation: "))
+        list.peerDeviations.push_back(line.substr(18));
       continue;
     }
     std::stringstream fields(line);

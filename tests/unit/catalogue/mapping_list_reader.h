@@ -30,6 +30,9 @@ struct MappingList {
   // authored cells, undefined ranges) and bytes where the peer is known to
   // differ (peer-deviation): the differential test allows exactly these.
   std::set<uint32_t> allowedPeerDifferences;
+  // The other peer-deviation lines as written: "PEER ITEMS (why)", for the
+  // multi-byte lists whose differential tests compare several peers.
+  std::vector<std::string> peerDeviations;
   bool ok = false;
 };
 
