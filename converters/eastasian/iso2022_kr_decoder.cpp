@@ -144,6 +144,10 @@ Result Iso2022KrDecoder::Convert(const char* src, int32_t* srcLength, Unichar* d
     }
     break;  // a case stopped for room
   }
+  // An escape sequence or a character open at the end of the input is
+  // held; saying so lets a caller at the end of its text know that bytes
+  // are left over instead of losing them unseen.
+  if (res == STATUS_OK && state != kAscii && state != kLead) res = STATUS_MORE_INPUT;
   *srcLength = static_cast<int32_t>(s - start);
   *destLength = out.Written();
   return res;

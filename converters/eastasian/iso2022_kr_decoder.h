@@ -19,8 +19,10 @@ namespace kelvo {
 
 class Iso2022KrDecoder final : public BasicDecoder {
  public:
-  // STATUS_OK with all input consumed, or STATUS_MORE_OUTPUT before the
-  // first byte whose units do not fit. Never fails.
+  // STATUS_OK with all input consumed; STATUS_MORE_INPUT, also with all
+  // input consumed, when an escape sequence or a character is still open;
+  // STATUS_MORE_OUTPUT before the first byte whose units do not fit. Never
+  // fails.
   Result Convert(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength) override;
   // One unit per byte at most.
   Result GetMaxLength(const char* src, int32_t srcLength, int32_t* destLength) override;
