@@ -35,6 +35,10 @@ POOL = [
     # fill-initial jamo.
     enc("똠방각하 펲시콜라 갂 한국어 ABC", "cp949") + b"\xa4\xd4\xa4\xa1\xa4\xbf\xa4\xa2\xa4\xd4\xa4\xa1",
     enc("한국어 텍스트 ㄱㅏ 「」 ABC", "johab") + b"\x84\x42\xd9\x7f\x88\x41",
+    # ISO-2022-KR's states: designation, shifts, escapes broken at each
+    # byte, line ends inside a shift and a character; then conjoining jamo.
+    b"\x1b$)C\x0e\x30\x21\x0fA\x1b$)X\x1b$x\x1bZ\x0e\x30\n\x0e\x30\x21\r\n\x0e \t\x1b\x0f\x0e\x24\x54\x30",
+    "\u1100\u1161\u11a8\u1100\u1102\u1165\u11c3\uac00\u11a8\u1159\u1184".encode("utf-16-le"),
     enc("Привет, мир!", "koi8_r"),
     enc("Grüße, café €", "cp1252"),
     b"\\u00e9\\u4e00\\uD83D\\uDE00\\u\\\\x",

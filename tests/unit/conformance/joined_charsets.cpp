@@ -96,6 +96,17 @@ const std::vector<Charset>& JoinedCharsets() {
       {"x-johab", kBoth, kRoundTrip,
        {"\x88\x61", "\x88\x41", "\x84\x42", "\xD9\x31", "\xD9\x7F", "\xD8\x31", "\xD4\x41", "\xFA\xA1"}},
       {"x-johab-noascii", kEncoder, 0, {}, {u"A\uAC00"}},
+      // Designations, shifts and escapes broken at every byte, line ends
+      // inside a shift, a character and an escape, controls and 8-bit bytes
+      // while shifted in, and a shift open at the end.
+      {"ISO-2022-KR", kDecoder, 0,
+       {"\x1B$)C\x0E\x30\x21\x0FA", "\x1B", "\x1B$", "\x1B$)", "\x1B$)X", "\x1B\x1B$)C", "\x0E\x30\n\x30\x21",
+        "\x0E\x30\x21\r\nA", "\x1B$\nA", "\x0E \t\x01\x7F\x80\x1B\x0F", "\x0E\x30\x0F\x0E\x30\x7F", "\x0E\x24\x54\x24\x21"}},
+      // Jamo syllables cut between their parts, lone and replaced initials,
+      // finals without a vowel, old jamo with and without glyphs.
+      {"x-x11johab", kEncoder, 0, {},
+       {u"\u1100\u1161\u11A8", u"\u1100", u"\u1100\u1102\u1165\u11C3", u"\uAC00\u11A8\u1161",
+        u"\u1159\u1184\u11D9A\u1176"}},
   };
   return kJoined;
 }
