@@ -23,6 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mapping_list  # noqa: E402
 import table_sources as src  # noqa: E402
 from single_byte_recipes import RECIPES  # noqa: E402
+from multi_byte_recipes_traditional import LISTS as TRADITIONAL_LISTS  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCE_DIR = os.path.join(ROOT, "tables", "source")
@@ -221,10 +222,10 @@ def main(argv):
     check = "--check" in argv
     names = [a for a in argv if not a.startswith("--")]
     failed = False
-    for recipe in RECIPES:
+    for recipe in RECIPES + TRADITIONAL_LISTS:
         if names and recipe["file"] not in names:
             continue
-        text = build_list(recipe)
+        text = recipe["build"]() if "build" in recipe else build_list(recipe)
         path = os.path.join(SOURCE_DIR, recipe["file"] + ".txt")
         if check:
             try:
