@@ -12,28 +12,6 @@ FileSequenceStream::FileSequenceStream(std::vector<std::string> files, uint32_t 
 
 FileSequenceStream::~FileSequenceStream() { CloseCurrent(); }
 
-Result FileSequenceStream::QueryInterface(const QvID& iid, void** result) {
-  if (!result) return STATUS_NULL_POINTER;
-  if (iid == qvIInputStream::IID || iid == QV_ISUPPORTS_IID) {
-    *result = static_cast<qvIInputStream*>(this);
-    AddRef();
-    return STATUS_OK;
-  }
-  *result = nullptr;
-  return STATUS_NO_INTERFACE;
-}
-
-uint32_t FileSequenceStream::AddRef() { return ++refCount_; }
-
-uint32_t FileSequenceStream::Release() {
-  if (--refCount_ == 0) {
-    refCount_ = 1;
-    delete this;
-    return 0;
-  }
-  return refCount_;
-}
-
 void FileSequenceStream::CloseCurrent() {
   if (current_ && !currentIsStdin_) std::fclose(current_);
   current_ = nullptr;

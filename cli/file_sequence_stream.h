@@ -12,18 +12,15 @@
 
 #include "host/qv_input_stream.h"
 #include "host/qv_ptr.h"
+#include "support/ref_counted.h"
 
 namespace kelvo::cli {
 
-class FileSequenceStream final : public qvIInputStream {
+// Read by the converter input stream on the command's one thread: a plain
+// count.
+class FileSequenceStream final : public RefCounted<RefCount::kPlain, qvIInputStream> {
  public:
   FileSequenceStream(std::vector<std::string> files, uint32_t block);
-  FileSequenceStream(const FileSequenceStream&) = delete;
-  FileSequenceStream& operator=(const FileSequenceStream&) = delete;
-
-  Result QueryInterface(const QvID& iid, void** result) override;
-  uint32_t AddRef() override;
-  uint32_t Release() override;
 
   Result Read(char* buffer, uint32_t count, uint32_t* read) override;
   Result Available(uint64_t* result) override;
@@ -36,11 +33,10 @@ class FileSequenceStream final : public qvIInputStream {
   uint64_t bytesRead() const { return bytesRead_; }
 
  private:
-  ~FileSequenceStream();
+  ~FileSequenceStream() override;
   bool OpenNext();
   void CloseCurrent();
 
-  uint32_t refCount_ = 0;
   std::vector<std::string> files_;
   uint32_t block_;
   size_t next_ = 0;

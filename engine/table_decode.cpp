@@ -4,10 +4,7 @@
 #include <memory>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "engine/kernels/ascii_kernels.h"
 #include "engine/scan_sequence_inline.h"
 
 namespace kelvo {
@@ -240,27 +237,8 @@ inline void FinishPlan(DecodePlan& plan) {
 // Decodes blocks of 16 ASCII bytes at once where the plan decodes ASCII to
 // itself. Returns the bytes done (a multiple of 16).
 inline int32_t AsciiBlocks(const uint8_t* in, int32_t remaining, Unichar* out, int32_t room) {
-  int32_t done = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  while (remaining - done >= 16 && room - done >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
-    if (_mm_movemask_epi8(v) != 0) break;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), _mm_unpacklo_epi8(v, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done + 8), _mm_unpackhi_epi8(v, zero));
-    done += 16;
-  }
-#else
-  while (remaining - done >= 16 && room - done >= 16) {
-    uint64_t a, b;
-    std::memcpy(&a, in + done, 8);
-    std::memcpy(&b, in + done + 8, 8);
-    if ((a | b) & 0x8080808080808080ull) break;
-    for (int k = 0; k < 16; ++k) out[done + k] = in[done + k];
-    done += 16;
-  }
-#endif
-  return done;
+  const size_t n = static_cast<size_t>(remaining < room ? remaining : room);
+  return static_cast<int32_t>(kernels::WidenAsciiBlocks(in, n, out));
 }
 
 // Two tight loops take turns: one over leads that one byte decodes, which

@@ -4,11 +4,8 @@
 #include <array>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "engine/generate_sequence_inline.h"
+#include "engine/kernels/ascii_kernels.h"
 #include "engine/one_byte_encode.h"
 
 namespace kelvo {
@@ -102,27 +99,8 @@ bool WritesAsciiAsItself(const ShiftTable* shiftTable, const MappingTable* mappi
 
 // Copies blocks of 16 units below 0x80 as bytes. Returns the units done.
 inline int32_t AsciiBlocks(const Unichar* src, int32_t available, uint8_t* out, uint32_t room) {
-  int32_t done = 0;
-#if defined(__SSE2__)
-  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-  while (available - done >= 16 && room - static_cast<uint32_t>(done) >= 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + done));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + done + 8));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), high), _mm_setzero_si128())) != 0xFFFF)
-      break;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), _mm_packus_epi16(a, b));
-    done += 16;
-  }
-#else
-  while (available - done >= 16 && room - static_cast<uint32_t>(done) >= 16) {
-    bool ascii = true;
-    for (int k = 0; k < 16; ++k) ascii &= src[done + k] < 0x80;
-    if (!ascii) break;
-    for (int k = 0; k < 16; ++k) out[done + k] = static_cast<uint8_t>(src[done + k]);
-    done += 16;
-  }
-#endif
-  return done;
+  const size_t n = static_cast<size_t>(available) < room ? static_cast<size_t>(available) : room;
+  return static_cast<int32_t>(kernels::NarrowAsciiBlocks(src, n, out));
 }
 
 constexpr int32_t kMaxPlannedPairs = 8;

@@ -121,7 +121,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!a || !b) return 0;
     DecodeOutcome ref = Decode(*a, in, oneCall, f, "one call");
     DecodeOutcome got = Decode(*b, in, plan, f, "input");
-    CompareDecodes(ref, got, model, "input", f);
+    // A composition cut by the plan reads as its jamo (conformance.h).
+    DecodeOutcome refSpelled = ref;
+    if (s.quirks & kCompositionsReadWhole) {
+      refSpelled.out = SpellSyllablesAsJamo(ref.out);
+      got.out = SpellSyllablesAsJamo(got.out);
+    }
+    CompareDecodes(refSpelled, got, model, "input", f);
     // Reset wherever the plan left the decoder: as new again.
     if (b->Reset() != STATUS_OK) f.Add("Reset failed");
     CompareDecodes(ref, Decode(*b, in, oneCall, f, "after Reset"), FailureModel::kExact, "after Reset", f);

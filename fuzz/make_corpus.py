@@ -30,6 +30,11 @@ POOL = [
     enc("中文文本，繁體 ABC", "big5"),
     enc("한국어 텍스트 ABC", "euc_kr"),
     enc("한국어 텍스트 ABC", "iso2022_kr"),
+    # Unified-Hangul syllables (two-byte codes below 0xA1), the eight-byte
+    # composition whole and cut, Johab syllables, jamo, symbols and a
+    # fill-initial jamo.
+    enc("똠방각하 펲시콜라 갂 한국어 ABC", "cp949") + b"\xa4\xd4\xa4\xa1\xa4\xbf\xa4\xa2\xa4\xd4\xa4\xa1",
+    enc("한국어 텍스트 ㄱㅏ 「」 ABC", "johab") + b"\x84\x42\xd9\x7f\x88\x41",
     enc("Привет, мир!", "koi8_r"),
     enc("Grüße, café €", "cp1252"),
     b"\\u00e9\\u4e00\\uD83D\\uDE00\\u\\\\x",

@@ -1,6 +1,5 @@
 #include "services/case_folding.h"
 
-#include <atomic>
 #include <cctype>
 #include <mutex>
 
@@ -8,6 +7,7 @@
 #include "host/qv_module.h"
 #include "host/qv_observer.h"
 #include "host/qv_ptr.h"
+#include "support/ref_counted.h"
 
 namespace kelvo {
 namespace {
@@ -27,29 +27,10 @@ QvPtr<qvICaseConversion>& HeldCaseService() {
 
 // Drops the case service when the framework shuts down, so that the
 // module does not keep a service of a framework that is going away.
-class CaseServiceReleaser final : public qvIObserver {
+// The observer service holds its reference from whichever thread registers
+// or notifies; the count is atomic for that reason.
+class CaseServiceReleaser final : public RefCounted<RefCount::kAtomic, qvIObserver> {
  public:
-  Result QueryInterface(const QvID& iid, void** result) override {
-    if (!result) return STATUS_NULL_POINTER;
-    if (iid == qvIObserver::IID || iid == QV_ISUPPORTS_IID) {
-      *result = static_cast<qvIObserver*>(this);
-      AddRef();
-      return STATUS_OK;
-    }
-    *result = nullptr;
-    return STATUS_NO_INTERFACE;
-  }
-  // The observer service holds its reference from whichever thread
-  // registers or notifies; the count is atomic for that reason.
-  uint32_t AddRef() override { return refCount.fetch_add(1, std::memory_order_relaxed) + 1; }
-  uint32_t Release() override {
-    uint32_t left = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0) {
-      refCount.store(1, std::memory_order_relaxed);
-      delete this;
-    }
-    return left;
-  }
   Result Observe(qvISupports*, const char* topic, const Unichar*) override {
     if (topic && std::string_view(topic) == QV_SHUTDOWN_TOPIC) {
       QvPtr<qvICaseConversion> gone;
@@ -63,8 +44,7 @@ class CaseServiceReleaser final : public qvIObserver {
   }
 
  private:
-  ~CaseServiceReleaser() = default;
-  std::atomic<uint32_t> refCount{0};
+  ~CaseServiceReleaser() override = default;
 };
 
 void WatchShutdown() {

@@ -30,30 +30,6 @@ bool SameIgnoringCase(const qvString& a, const qvString& b) {
 
 CharsetAliasService::~CharsetAliasService() = default;
 
-Result CharsetAliasService::QueryInterface(const QvID& iid, void** result) {
-  if (!result) return STATUS_NULL_POINTER;
-  if (iid == CharsetAlias::IID || iid == QV_ISUPPORTS_IID) {
-    *result = static_cast<CharsetAlias*>(this);
-    AddRef();
-    return STATUS_OK;
-  }
-  *result = nullptr;
-  return STATUS_NO_INTERFACE;
-}
-
-uint32_t CharsetAliasService::AddRef() {
-  return static_cast<uint32_t>(refCount.fetch_add(1, std::memory_order_relaxed) + 1);
-}
-
-uint32_t CharsetAliasService::Release() {
-  int32_t left = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (left == 0) {
-    refCount.store(1, std::memory_order_relaxed);
-    delete this;
-  }
-  return static_cast<uint32_t>(left);
-}
-
 Result CharsetAliasService::NotImplementedA(const qvString&, qvString&, bool*) { return STATUS_NOT_IMPLEMENTED; }
 Result CharsetAliasService::NotImplementedB(const qvString&, qvString&) { return STATUS_NOT_IMPLEMENTED; }
 Result CharsetAliasService::NotImplementedC(const qvString&, const qvString&, qvString&) {

@@ -2,24 +2,21 @@
 // the alias file "resource:/res/charsetalias.properties", with four names
 // answered before the file is ever opened.
 #pragma once
-#include <atomic>
 #include <memory>
 #include <mutex>
 
 #include "host/charset_alias.h"
 #include "services/properties_file.h"
+#include "support/ref_counted.h"
 
 namespace kelvo {
 
-class CharsetAliasService final : public CharsetAlias {
+// The service is one instance for the whole process (the host's service
+// manager hands it to every caller), so its count is atomic and the alias
+// file is made once under `aliasFileMutex`.
+class CharsetAliasService final : public RefCounted<RefCount::kAtomic, CharsetAlias> {
  public:
   CharsetAliasService() = default;
-  CharsetAliasService(const CharsetAliasService&) = delete;
-  CharsetAliasService& operator=(const CharsetAliasService&) = delete;
-
-  Result QueryInterface(const QvID& iid, void** result) override;
-  uint32_t AddRef() override;
-  uint32_t Release() override;
 
   Result NotImplementedA(const qvString& a, qvString& b, bool* c) override;
   Result NotImplementedB(const qvString& a, qvString& b) override;
@@ -28,17 +25,13 @@ class CharsetAliasService final : public CharsetAlias {
   Result NotImplementedD(const qvString& a, const qvString& b, qvString& c) override;
   Result IsSameCharset(const qvString& a, const qvString& b, bool* result) override;
 
-  virtual ~CharsetAliasService();
+  ~CharsetAliasService() override;
 
   // Whether the alias file object exists (the fast paths answer only
   // before it does).
   bool HasAliasFile();
 
  private:
-  // The service is one instance for the whole process (the host's service
-  // manager hands it to every caller), so its count is atomic and the alias
-  // file is made once under `aliasFileMutex`.
-  std::atomic<int32_t> refCount{0};
   std::mutex aliasFileMutex;
   std::unique_ptr<PropertiesFile> aliasFile;
 };

@@ -29,33 +29,6 @@ qvString AtomText(qvIAtom* atom) {
 
 CharsetConversionManager::~CharsetConversionManager() = default;
 
-Result CharsetConversionManager::QueryInterface(const QvID& iid, void** result) {
-  if (!result) return STATUS_NULL_POINTER;
-  if (iid == ConverterManager::IID || iid == QV_ISUPPORTS_IID) {
-    *result = static_cast<ConverterManager*>(this);
-  } else if (iid == CharsetCatalog::IID) {
-    *result = static_cast<CharsetCatalog*>(this);
-  } else {
-    *result = nullptr;
-    return STATUS_NO_INTERFACE;
-  }
-  AddRef();
-  return STATUS_OK;
-}
-
-uint32_t CharsetConversionManager::AddRef() {
-  return static_cast<uint32_t>(refCount.fetch_add(1, std::memory_order_relaxed) + 1);
-}
-
-uint32_t CharsetConversionManager::Release() {
-  int32_t left = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (left == 0) {
-    refCount.store(1, std::memory_order_relaxed);
-    delete this;
-  }
-  return static_cast<uint32_t>(left);
-}
-
 Result CharsetConversionManager::GetEncoderByName(const qvString& charset, UnicodeEncoder** result) {
   if (!result) return STATUS_NULL_POINTER;
   *result = nullptr;

@@ -2,32 +2,30 @@
 // converters, found through the host by contract ID, and to the charset
 // lists, names, titles and data.
 #pragma once
-#include <atomic>
 #include <mutex>
 
 #include "host/charset_converter_manager.h"
 #include "host/qv_ptr.h"
 #include "host/qv_string_bundle.h"
 #include "services/properties_file.h"
+#include "support/ref_counted.h"
 
 namespace kelvo {
 
-class CharsetConversionManager final : public ConverterManager, public CharsetCatalog {
+// Two faces of one object: ConverterManager (also the qvISupports answer)
+// and CharsetCatalog. The manager may be shared between threads: its count
+// is atomic and the bundle fields are filled under `bundleMutex`.
+class CharsetConversionManager final
+    : public RefCounted<RefCount::kAtomic, ConverterManager, CharsetCatalog> {
  public:
   CharsetConversionManager() = default;
-  CharsetConversionManager(const CharsetConversionManager&) = delete;
-  CharsetConversionManager& operator=(const CharsetConversionManager&) = delete;
-
-  Result QueryInterface(const QvID& iid, void** result) override;
-  uint32_t AddRef() override;
-  uint32_t Release() override;
 
   // ConverterManager
   Result GetEncoderByName(const qvString& charset, UnicodeEncoder** result) override;
   Result GetDecoderByName(const qvString& charset, UnicodeDecoder** result) override;
   Result GetLanguageGroupByName(const qvString& charset, qvIAtom** result) override;
 
-  virtual ~CharsetConversionManager();
+  ~CharsetConversionManager() override;
 
   // CharsetCatalog
   Result GetDecoderForAtom(qvIAtom* charset, UnicodeDecoder** result) override;
@@ -49,9 +47,6 @@ class CharsetConversionManager final : public ConverterManager, public CharsetCa
   // returned and tried again by the next call.
   Result LoadCharsetBundle(const char* category, QvPtr<qvIStringBundle>& field, QvPtr<qvIStringBundle>& out);
 
-  // The manager may be shared between threads: its count is atomic and the
-  // bundle fields are filled under `bundleMutex`.
-  std::atomic<int32_t> refCount{0};
   std::mutex bundleMutex;
   QvPtr<qvIStringBundle> dataBundle;
   QvPtr<qvIStringBundle> titlesBundle;

@@ -56,30 +56,6 @@ PlatformCharsetService::~PlatformCharsetService() {
   // Closed outside the lock: it gives its bundle back to the host.
 }
 
-Result PlatformCharsetService::QueryInterface(const QvID& iid, void** result) {
-  if (!result) return STATUS_NULL_POINTER;
-  if (iid == PlatformCharset::IID || iid == QV_ISUPPORTS_IID) {
-    *result = static_cast<PlatformCharset*>(this);
-    AddRef();
-    return STATUS_OK;
-  }
-  *result = nullptr;
-  return STATUS_NO_INTERFACE;
-}
-
-uint32_t PlatformCharsetService::AddRef() {
-  return static_cast<uint32_t>(refCount.fetch_add(1, std::memory_order_relaxed) + 1);
-}
-
-uint32_t PlatformCharsetService::Release() {
-  int32_t left = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (left == 0) {
-    refCount.store(1, std::memory_order_relaxed);
-    delete this;
-  }
-  return static_cast<uint32_t>(left);
-}
-
 Result PlatformCharsetService::Initialize() { return STATUS_OK; }
 
 Result PlatformCharsetService::GetSystemCharset(int32_t, qvString& result) {

@@ -61,6 +61,14 @@ class RefCounted : public First, public Others... {
  protected:
   RefCounted() = default;
 
+  // The count as it stands (what a test of a derived class looks at).
+  int32_t CurrentCount() const {
+    if constexpr (Kind == RefCount::kAtomic)
+      return refCount.load(std::memory_order_relaxed);
+    else
+      return refCount;
+  }
+
   // The face that answers `iid`, or null. An object with a face that is not
   // one of its bases extends this.
   virtual void* FaceFor(const QvID& iid) {

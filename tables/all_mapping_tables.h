@@ -12,6 +12,7 @@ namespace kelvo {
 struct NamedMappingTable {
   const char* name;  // charset and direction, e.g. "KOI8-R decoding"
   const MappingTable* table;
+  const char* list;  // the mapping list it is generated from, tables/source/<list>.txt
 };
 
 extern const NamedMappingTable kAllMappingTables[];

@@ -11,8 +11,31 @@ extern const MappingTable kAdobeSymbolEncodingEncoding;  // Adobe-Symbol-Encodin
 extern const MappingTable kArmscii8Decoding;  // armscii-8 decoding
 extern const MappingTable kArmscii8Encoding;  // armscii-8 encoding
 extern const MappingTable kAsciiIdentityTable;  // ascii-identity
+extern const MappingTable kBig5Decoding;  // big5 decoding
+extern const MappingTable kBig5Encoding;  // big5 encoding
+extern const MappingTable kCns11643Plane1Decoding;  // cns-11643-plane-1 decoding
+extern const MappingTable kCns11643Plane1Encoding;  // cns-11643-plane-1 encoding
+extern const MappingTable kCns11643Plane2Decoding;  // cns-11643-plane-2 decoding
+extern const MappingTable kCns11643Plane2Encoding;  // cns-11643-plane-2 encoding
+extern const MappingTable kCns11643Plane3Decoding;  // cns-11643-plane-3 decoding
+extern const MappingTable kCns11643Plane3Encoding;  // cns-11643-plane-3 encoding
+extern const MappingTable kCns11643Plane4Decoding;  // cns-11643-plane-4 decoding
+extern const MappingTable kCns11643Plane4Encoding;  // cns-11643-plane-4 encoding
+extern const MappingTable kCns11643Plane5Decoding;  // cns-11643-plane-5 decoding
+extern const MappingTable kCns11643Plane5Encoding;  // cns-11643-plane-5 encoding
+extern const MappingTable kCns11643Plane6Decoding;  // cns-11643-plane-6 decoding
+extern const MappingTable kCns11643Plane6Encoding;  // cns-11643-plane-6 encoding
+extern const MappingTable kCns11643Plane7Decoding;  // cns-11643-plane-7 decoding
+extern const MappingTable kCns11643Plane7Encoding;  // cns-11643-plane-7 encoding
+extern const MappingTable kGb18030FourByteDecoding;  // gb18030-four-byte decoding
+extern const MappingTable kGb18030FourByteEncoding;  // gb18030-four-byte encoding
+extern const MappingTable kGb18030TwoByteExtensionDecoding;  // gb18030-two-byte-extension decoding
+extern const MappingTable kGb18030TwoByteExtensionEncoding;  // gb18030-two-byte-extension encoding
 extern const MappingTable kGeostd8Decoding;  // GEOSTD8 decoding
 extern const MappingTable kGeostd8Encoding;  // GEOSTD8 encoding
+extern const MappingTable kHangulSyllablesTable;  // Hangul syllables
+extern const MappingTable kHkscsDecoding;  // hkscs decoding
+extern const MappingTable kHkscsEncoding;  // hkscs encoding
 extern const MappingTable kIbm850Decoding;  // IBM850 decoding
 extern const MappingTable kIbm850Encoding;  // IBM850 encoding
 extern const MappingTable kIbm852Decoding;  // IBM852 decoding
@@ -59,14 +82,20 @@ extern const MappingTable kIso88599Decoding;  // ISO-8859-9 decoding
 extern const MappingTable kIso88599Encoding;  // ISO-8859-9 encoding
 extern const MappingTable kIsoIr111Decoding;  // ISO-IR-111 decoding
 extern const MappingTable kIsoIr111Encoding;  // ISO-IR-111 encoding
+extern const MappingTable kJohabJamoDecoding;  // Johab jamo decoding
+extern const MappingTable kJohabJamoEncoding;  // Johab jamo encoding
 extern const MappingTable kKoi8RDecoding;  // KOI8-R decoding
 extern const MappingTable kKoi8REncoding;  // KOI8-R encoding
 extern const MappingTable kKoi8UDecoding;  // KOI8-U decoding
 extern const MappingTable kKoi8UEncoding;  // KOI8-U encoding
+extern const MappingTable kKsX1001Decoding;  // KS X 1001 decoding
+extern const MappingTable kKsX1001Encoding;  // KS X 1001 encoding
 extern const MappingTable kT618bitDecoding;  // T.61-8bit decoding
 extern const MappingTable kT618bitEncoding;  // T.61-8bit encoding
 extern const MappingTable kTis620Decoding;  // TIS-620 decoding
 extern const MappingTable kTis620Encoding;  // TIS-620 encoding
+extern const MappingTable kUhcExtensionDecoding;  // UHC extension decoding
+extern const MappingTable kUhcExtensionEncoding;  // UHC extension encoding
 extern const MappingTable kVisciiDecoding;  // VISCII decoding
 extern const MappingTable kVisciiEncoding;  // VISCII encoding
 extern const MappingTable kWindows1250Decoding;  // windows-1250 decoding

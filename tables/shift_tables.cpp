@@ -29,4 +29,31 @@ extern const ShiftTable kEucJpHalfWidthShiftTable = {2, MULTI_RANGE, {{RANGE_ONE
 extern const ShiftTable kT618bitDecodingShiftTable = {3, MULTI_RANGE, {{RANGE_ONE_BYTE, 1, 0x00, 0xBF, 0x00, 0x00, 0x00, 0xBF}, {RANGE_ONE_BYTE, 1, 0xD0, 0xFF, 0x00, 0xD0, 0x00, 0xFF}, {RANGE_TWO_BYTE, 2, 0xC0, 0xCF, 0xC0, 0x41, 0xCF, 0x7A}}};
 extern const ShiftTable kT618bitEncodingShiftTable = {3, MULTI_RANGE, {{RANGE_ONE_BYTE, 1, 0x00, 0xBF, 0x00, 0x00, 0x00, 0xBF}, {RANGE_ONE_BYTE, 1, 0xD0, 0xFF, 0x00, 0xD0, 0x00, 0xFF}, {RANGE_TWO_BYTE, 2, 0xC0, 0xCF, 0xC0, 0x20, 0xCF, 0x7A}}};
 
+extern const NamedShiftTable kAllShiftTables[kAllShiftTableCount] = {
+    {"ONE_BYTE", &kOneByteShiftTable},
+    {"TWO_BYTE", &kTwoByteShiftTable},
+    {"EUC_TWO_BYTE", &kEucTwoByteShiftTable},
+    {"EUC_SS3_TWO_BYTE", &kEucSs3TwoByteShiftTable},
+    {"EUC_TW_PLANE_2", &kEucTwPlane2ShiftTable},
+    {"EUC_TW_PLANE_3", &kEucTwPlane3ShiftTable},
+    {"EUC_TW_PLANE_4", &kEucTwPlane4ShiftTable},
+    {"EUC_TW_PLANE_5", &kEucTwPlane5ShiftTable},
+    {"EUC_TW_PLANE_6", &kEucTwPlane6ShiftTable},
+    {"EUC_TW_PLANE_7", &kEucTwPlane7ShiftTable},
+    {"TWO_BYTE_LE", &kTwoByteLeShiftTable},
+    {"UCS4_BE", &kUcs4BeShiftTable},
+    {"UCS4_LE", &kUcs4LeShiftTable},
+    {"ONE_BYTE_GL", &kOneByteGlShiftTable},
+    {"HANGUL_COMPOSED_8BIT", &kHangulComposed8bitShiftTable},
+    {"HANGUL_COMPOSED_7BIT", &kHangulComposed7bitShiftTable},
+    {"JOHAB_HANGUL", &kJohabHangulShiftTable},
+    {"JOHAB_SYMBOL", &kJohabSymbolShiftTable},
+    {"GB18030_FOUR_BYTE", &kGb18030FourByteShiftTable},
+    {"TWO_BYTE_ALT", &kTwoByteAltShiftTable},
+    {"Shift_JIS", &kShiftJisShiftTable},
+    {"EUC-JP-half-width", &kEucJpHalfWidthShiftTable},
+    {"T.61-8bit-decoding", &kT618bitDecodingShiftTable},
+    {"T.61-8bit-encoding", &kT618bitEncodingShiftTable},
+};
+
 }  // namespace kelvo

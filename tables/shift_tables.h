@@ -33,4 +33,13 @@ extern const ShiftTable kEucJpHalfWidthShiftTable;
 extern const ShiftTable kT618bitDecodingShiftTable;
 extern const ShiftTable kT618bitEncodingShiftTable;
 
+// Every shift table by its name in tables/source/shift_tables.txt, so tests
+// can find the table of a list's code class.
+struct NamedShiftTable {
+  const char* name;
+  const ShiftTable* table;
+};
+inline constexpr int kAllShiftTableCount = 24;
+extern const NamedShiftTable kAllShiftTables[kAllShiftTableCount];
+
 }  // namespace kelvo

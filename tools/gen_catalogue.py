@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Generates the catalogue's table-driven converters from tables/source/.
 
-  tools/gen_catalogue.py          write converters/catalogue/table_charsets.inc
-  tools/gen_catalogue.py --check  regenerate in memory; fail if the file differs
+  tools/gen_catalogue.py          write converters/catalogue/table_charsets.inc and
+                                  converters/catalogue/multi_byte_charsets.cpp
+  tools/gen_catalogue.py --check  regenerate in memory; fail if a file differs
 
 Every mapping list with a `charset:` header declares that charset's
 converters: a decoder over its decoding table and an encoder over its
@@ -25,12 +26,26 @@ and the lines also give the tests their registry of table converters. The
 component list (services/component_list.inc) names the same constructors,
 and a module test holds the two to each other.
 
-A multi-byte table-driven charset joins the same way: its declaration gets a
-routine `multi-table` naming, per first-byte range, a shift table and a list
-(`decoder: multi-table 0x00-0x7F ONE_BYTE jis_0201, 0x81-0x9F Shift_JIS jis_0208`),
-which this generator turns into a MULTI_TABLE_DECODER line over
-CreateMultiTableDecoder; it refuses the form until the first such charset
-lands with its tables.
+The multi-byte table-driven converters are declared in
+tables/source/charsets.txt, one block per converter:
+
+  CHARSET decoder|encoder ROUTINE max N
+    [LOW-HIGH] SHIFT LIST       one line per table pair, in the order tried
+
+ROUTINE is `multi-table` (MultiTableDecoder / MultiTableEncoder over the
+pairs), `table` (TableDecoder / TableEncoder over its one pair) or
+`no-ascii-table` (an encoder: a TableEncoder whose representable set leaves
+out U+0000-U+007F); N is the decoder's max length factor or the encoder's
+bytes per character. A decoder's pairs start with the first-byte range that
+selects them; an encoder's have none. SHIFT is a shift table of
+shift_tables.txt, LIST a mapping list (file name without .txt) whose
+decoding table a decoder pair reads and whose encoding table an encoder
+pair reads (its one table when the list says `tables: shared`). Each block
+becomes, in multi_byte_charsets.cpp, the three arrays as static data, the
+constructor Create<Ident>Decoder / Create<Ident>Encoder over
+CreateMultiTableDecoder / CreateTableDecoder / CreateMultiTableEncoder /
+CreateTableEncoder / CreateNoAsciiTableEncoder, and an entry of
+kMultiByteConverters (multi_byte_charsets.h), which the tests walk.
 
 Python standard library only (CI runs --check); the output is deterministic.
 """
@@ -46,6 +61,8 @@ import mapping_list  # noqa: E402
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCE_DIR = os.path.join(ROOT, "tables", "source")
 OUTPUT = "converters/catalogue/table_charsets.inc"
+MULTI_OUTPUT = "converters/catalogue/multi_byte_charsets.cpp"
+DECLARATIONS = "tables/source/charsets.txt"
 GENERATED = "// GENERATED FILE, DO NOT EDIT; regenerate with tools/gen_catalogue.py from tables/source/*.txt.\n"
 
 
@@ -99,13 +116,13 @@ def converter_line(c, shifts):
 def collect():
     converters = []
     for name in sorted(os.listdir(SOURCE_DIR)):
-        if not name.endswith(".txt") or name == "shift_tables.txt":
+        if not name.endswith(".txt") or name in ("shift_tables.txt", "charsets.txt"):
             continue
         rel = "tables/source/" + name
         lst = mapping_list.read(os.path.join(ROOT, rel))
         base = name[:-4]
         ident = identifier(lst.name)
-        tables = lst.tables() if lst.get("charset") else ["table"]
+        tables = lst.tables()
         symbols = {"decoding": "k%sDecoding" % ident, "encoding": "k%sEncoding" % ident,
                    "table": "k%sTable" % ident}
         if lst.get("charset"):
@@ -121,7 +138,7 @@ def collect():
             words = binding.split()
             if len(words) < 2 or words[1] not in ("decoder", "encoder"):
                 raise ValueError("%s: cannot read binds: %s" % (rel, binding))
-            table = symbols["table"] if "table" in tables else \
+            table = symbols["table"] if "shared" in tables else \
                 symbols["decoding" if words[1] == "decoder" else "encoding"]
             converters.append(Converter(words[0], words[1], base, table, words[2:], rel))
     seen = set()
@@ -148,22 +165,175 @@ def generate():
     lines += ["// clang-format on", ""]
     return "\n".join(lines)
 
+# ---------------------------------------------------------------------------
+# The multi-byte converters of tables/source/charsets.txt
+
+ROUTINES = {
+    # (routine, direction): (C++ routine, needs exactly one pair)
+    ("multi-table", "decoder"): ("CreateMultiTableDecoder", False),
+    ("multi-table", "encoder"): ("CreateMultiTableEncoder", False),
+    ("table", "decoder"): ("CreateTableDecoder", True),
+    ("table", "encoder"): ("CreateTableEncoder", True),
+    ("no-ascii-table", "encoder"): ("CreateNoAsciiTableEncoder", True),
+}
+
+
+class Declared:
+    def __init__(self, charset, direction, routine, max_length, where):
+        self.charset = charset
+        self.direction = direction
+        self.routine = routine
+        self.max_length = max_length
+        self.where = where
+        self.pairs = []  # (range or None, shift name, list file, table symbol)
+
+
+def list_table_symbol(list_file, direction, where):
+    path = os.path.join(SOURCE_DIR, list_file + ".txt")
+    if not os.path.exists(path):
+        raise ValueError("%s: no mapping list tables/source/%s.txt" % (where, list_file))
+    lst = mapping_list.read(path)
+    ident = identifier(lst.name)
+    tables = lst.tables()
+    if "shared" in tables:
+        return "k%sTable" % ident
+    kind = "decoding" if direction == "decoder" else "encoding"
+    if kind not in tables:
+        raise ValueError("%s: %s has no %s table" % (where, list_file, kind))
+    return "k%s%s" % (ident, kind.capitalize())
+
+
+def parse_declarations(text, path, shifts):
+    declared = []
+    for number, raw in enumerate(text.splitlines(), 1):
+        where = "%s:%d" % (path, number)
+        words = raw.split("#")[0].split()
+        if not words:
+            continue
+        if not raw[0].isspace():
+            if (len(words) != 5 or words[1] not in ("decoder", "encoder") or words[3] != "max"
+                    or (words[2], words[1]) not in ROUTINES or not words[4].isdigit()):
+                raise ValueError("%s: cannot read %r" % (where, raw))
+            declared.append(Declared(words[0], words[1], words[2], int(words[4]), where))
+            continue
+        if not declared:
+            raise ValueError("%s: a pair before any converter" % where)
+        d = declared[-1]
+        if d.direction == "decoder":
+            if len(words) != 3 or not re.match(r"^0x[0-9A-F]{2}-0x[0-9A-F]{2}$", words[0]):
+                raise ValueError("%s: a decoder pair is LOW-HIGH SHIFT LIST: %r" % (where, raw))
+            lo, hi = (int(x, 16) for x in words[0].split("-"))
+            if lo > hi:
+                raise ValueError("%s: empty range %s" % (where, words[0]))
+            rng, shift, lst = (lo, hi), words[1], words[2]
+        else:
+            if len(words) != 2:
+                raise ValueError("%s: an encoder pair is SHIFT LIST: %r" % (where, raw))
+            rng, shift, lst = None, words[0], words[1]
+        if shift not in shifts:
+            raise ValueError("%s: no shift table %s in tables/source/shift_tables.txt" % (where, shift))
+        d.pairs.append((rng, shift, lst, list_table_symbol(lst, d.direction, where)))
+    seen = set()
+    for d in declared:
+        if not d.pairs:
+            raise ValueError("%s: %s %s has no pair" % (d.where, d.charset, d.direction))
+        if ROUTINES[(d.routine, d.direction)][1] and len(d.pairs) != 1:
+            raise ValueError("%s: a %s %s takes exactly one pair" % (d.where, d.routine, d.direction))
+        if not 1 <= d.max_length <= 8:
+            raise ValueError("%s: max %d" % (d.where, d.max_length))
+        key = (d.charset, d.direction)
+        if key in seen:
+            raise ValueError("%s: a second %s for %s" % (d.where, d.direction, d.charset))
+        seen.add(key)
+    return declared
+
+
+def read_declarations(shifts):
+    path = os.path.join(ROOT, DECLARATIONS)
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as f:
+        return parse_declarations(f.read(), DECLARATIONS, shifts)
+
+
+def generate_multi_byte(declared, single):
+    taken = {(c.charset, c.direction) for c in single}
+    for d in declared:
+        if (d.charset, d.direction) in taken:
+            raise ValueError("%s: %s %s is also declared by a mapping list" % (d.where, d.charset, d.direction))
+    out = [GENERATED.replace("tables/source/*.txt", DECLARATIONS).rstrip("\n"),
+           "// The multi-byte table-driven converters: per converter its table pairs as",
+           "// static data and its constructor (see tools/gen_catalogue.py).",
+           "#include \"converters/catalogue/multi_byte_charsets.h\"", "",
+           "#include \"converters/catalogue/constructor_routines.h\"",
+           "#include \"tables/mapping_tables.h\"", "#include \"tables/shift_tables.h\"", "",
+           "namespace kelvo {", "", "namespace {", ""]
+    registry = []
+    constructors = []
+    for d in declared:
+        name = "%s%s" % (identifier(d.charset), "Decoder" if d.direction == "decoder" else "Encoder")
+        n = len(d.pairs)
+        out.append("// %s %s: %s, max %d." % (d.charset, d.direction, d.routine, d.max_length))
+        if d.direction == "decoder":
+            out.append("const ByteRange k%sRanges[] = {%s};" % (
+                name, ", ".join("{0x%02X, 0x%02X}" % p[0] for p in d.pairs)))
+        out.append("const ShiftTable* const k%sShifts[] = {%s};" % (
+            name, ", ".join("&k%sShiftTable" % identifier(p[1]) for p in d.pairs)))
+        out.append("const MappingTable* const k%sTables[] = {%s};" % (
+            name, ", ".join("&%s" % p[3] for p in d.pairs)))
+        out.append("const char* const k%sLists[] = {%s};" % (
+            name, ", ".join("\"%s\"" % p[2] for p in d.pairs)))
+        out.append("")
+        routine = ROUTINES[(d.routine, d.direction)][0]
+        if routine == "CreateMultiTableDecoder":
+            call = "%s(%d, k%sRanges, k%sShifts, k%sTables, %d, outer, iid, result)" % (
+                routine, n, name, name, name, d.max_length)
+        elif routine == "CreateMultiTableEncoder":
+            call = "%s(%d, k%sShifts, k%sTables, %d, outer, iid, result)" % (
+                routine, n, name, name, d.max_length)
+        else:
+            call = "%s(k%sShifts[0], k%sTables[0], %d, outer, iid, result)" % (
+                routine, name, name, d.max_length)
+        constructors += ["Result Create%s(qvISupports* outer, const QvID& iid, void** result) {" % name,
+                         "  return %s;" % call, "}", ""]
+        registry.append("    {\"%s\", %s, \"%s\", %d, %s, k%sShifts, k%sTables, k%sLists, %d, &Create%s}," % (
+            d.charset, "true" if d.direction == "encoder" else "false", d.routine, n,
+            "k%sRanges" % name if d.direction == "decoder" else "nullptr", name, name, name,
+            d.max_length, name))
+    out += ["}  // namespace", ""] + constructors
+    out += ["extern const MultiByteConverter kMultiByteConverters[] = {"]
+    out += registry or ["    {nullptr, false, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr},"]
+    out += ["};", "",
+            "extern const size_t kMultiByteConverterCount = %d;" % len(declared), "",
+            "}  // namespace kelvo", ""]
+    return "\n".join(out)
+
+
+def generate_all():
+    shifts = shift_table_names()
+    single = collect()
+    return {OUTPUT: generate(), MULTI_OUTPUT: generate_multi_byte(read_declarations(shifts), single)}
+
+
 
 def main(argv):
-    text = generate()
-    path = os.path.join(ROOT, OUTPUT)
+    files = generate_all()
     if "--check" in argv:
-        try:
-            with open(path, encoding="utf-8") as f:
-                same = f.read() == text
-        except FileNotFoundError:
-            same = False
-        if not same:
-            print("differs: %s" % OUTPUT)
-        print("catalogue check: %s" % ("up to date" if same else "FAILED"))
-        return 0 if same else 1
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text)
+        differs = []
+        for rel, text in sorted(files.items()):
+            try:
+                with open(os.path.join(ROOT, rel), encoding="utf-8") as f:
+                    if f.read() != text:
+                        differs.append(rel)
+            except FileNotFoundError:
+                differs.append(rel)
+        for rel in differs:
+            print("differs: %s" % rel)
+        print("catalogue check: %s" % ("FAILED" if differs else "up to date"))
+        return 1 if differs else 0
+    for rel, text in files.items():
+        with open(os.path.join(ROOT, rel), "w", encoding="utf-8") as f:
+            f.write(text)
     return 0
 
 

@@ -226,30 +226,39 @@ class Output:
         self.declarations = []  # (symbol, comment)
         self.registry = []  # (name, symbol)
         self.window_maps = []  # (table symbol, label, page index), in the order of their index
+        self.arrays = []  # (symbol, name, spans, cells, mapped) of the cell arrays
 
 
 def generate_list(lst, rel_source, out):
+    """A list's tables: a charset's decoding and encoding tables (or the one
+    its `tables:` names), a shared table's the same (`table:` lists, named
+    after the table), or with `tables: shared` one table serving both
+    directions (kNameTable: ascii-identity, the Hangul syllables)."""
     name = lst.name
     ident = identifier(name)
     is_charset = lst.get("charset") is not None
+    base = os.path.splitext(os.path.basename(rel_source))[0]
     parts = []
     defs = []
     has_window = False
-    wanted = lst.tables() if is_charset else ["table"]
-    for kind in wanted:
+    for kind in lst.tables():
         if kind == "decoding":
             mapping, symbol, label = lst.decoding(), "k%sDecoding" % ident, "%s decoding" % name
         elif kind == "encoding":
             mapping, symbol, label = lst.encoding(), "k%sEncoding" % ident, "%s encoding" % name
-        else:
+        elif kind == "shared":
             mapping, symbol, label = lst.decoding(), "k%sTable" % ident, name
+            if {u: c for c, u in mapping.items()} != lst.encoding():
+                raise ValueError("%s: a shared table must map both ways alike" % rel_source)
+        else:
+            raise ValueError("%s: no table kind %r" % (rel_source, kind))
         spans = None
-        if kind in ("decoding", "table") and lst.get("indexed"):
+        if kind in ("decoding", "shared") and lst.get("indexed"):
             spans = [tuple(int(x, 16) for x in part.strip().split("-"))
                      for part in lst.get("indexed").split(",")]
         words, index, pages = compile_table(mapping, label, spans)
-        local = "k" + kind.capitalize() if is_charset else "kTable"
-        windowed = kind == "encoding" and has_window_map(mapping)
+        local = "kTable" if kind == "shared" else "k" + kind.capitalize()
+        windowed = is_charset and kind == "encoding" and has_window_map(mapping)
         body, definition = table_code(symbol, local, words, index, pages, label,
                                       add_window_map(out, symbol, label, index) if windowed else None)
         parts.append(body)
@@ -258,11 +267,12 @@ def generate_list(lst, rel_source, out):
             defs.append(window_map_code(symbol, label, index, pages))
             has_window = True
         out.declarations.append((symbol, label))
-        out.registry.append((label, symbol))
-    base = os.path.splitext(os.path.basename(rel_source))[0]
+        out.registry.append((label, symbol, base))
     # A charset's tables go to the folder of its family (single_byte unless
-    # the list names another); shared tables sit in tables/ itself.
-    path = "%s/%s.cpp" % (lst.get("directory", "single_byte"), base) if is_charset else "%s.cpp" % base
+    # the list names another); shared tables sit in tables/ itself unless
+    # their list names a family's folder.
+    directory = lst.get("directory", "single_byte" if is_charset else None)
+    path = "%s/%s.cpp" % (directory, base) if directory else "%s.cpp" % base
     includes = "#include \"tables/mapping_tables.h\"\n"
     if has_window:
         includes += "#include \"tables/one_byte_window_maps.h\"\n"
@@ -283,8 +293,8 @@ def generate_header(out, sources):
     reg = [GENERATED % "tables/source/*.txt", "#include \"tables/all_mapping_tables.h\"", "",
            "#include \"tables/mapping_tables.h\"", "", "namespace kelvo {", "",
            "const NamedMappingTable kAllMappingTables[] = {"]
-    for label, symbol in out.registry:
-        reg.append("    {\"%s\", &%s}," % (label, symbol))
+    for label, symbol, base in out.registry:
+        reg.append("    {\"%s\", &%s, \"%s\"}," % (label, symbol, base))
     reg += ["};", "", "const size_t kAllMappingTableCount = sizeof(kAllMappingTables) / "
             "sizeof(kAllMappingTables[0]);", "", "}  // namespace kelvo", ""]
     out.files["all_mapping_tables.cpp"] = "\n".join(reg)
@@ -296,10 +306,89 @@ def generate_header(out, sources):
         "struct NamedMappingTable {",
         "  const char* name;  // charset and direction, e.g. \"KOI8-R decoding\"",
         "  const MappingTable* table;",
+        "  const char* list;  // the mapping list it is generated from, tables/source/<list>.txt",
         "};", "",
         "extern const NamedMappingTable kAllMappingTables[];",
         "extern const size_t kAllMappingTableCount;", "",
         "}  // namespace kelvo", ""])
+
+
+# ---------------------------------------------------------------------------
+# Cell arrays
+#
+# A list with the header `array: LEADS TRAILS` (two byte spans, e.g.
+# `0x81-0xFE 0x40-0xFE`) is one flat array of Unichar with a cell per
+# two-byte code of those spans, rather than a MappingTable: the cell of
+# (lead, trail) is at (lead - first lead) * trails + (trail - first trail),
+# U+FFFD where the list has none. Decoding it is one read, and an encoder
+# that searches it finds the codes in code order. GbkTable is one.
+
+
+def parse_array_spans(value, what):
+    spans = []
+    for part in value.split():
+        lo, _, hi = part.partition("-")
+        lo, hi = int(lo, 16), int(hi or lo, 16)
+        if not 0 <= lo <= hi <= 0xFF:
+            raise ValueError("%s: array span %r" % (what, part))
+        spans.append((lo, hi))
+    if len(spans) != 2:
+        raise ValueError("%s: array wants a lead span and a trail span" % what)
+    return spans
+
+
+def array_cells(lst, what):
+    (lead_lo, lead_hi), (trail_lo, trail_hi) = parse_array_spans(lst.get("array"), what)
+    width = trail_hi - trail_lo + 1
+    cells = [NONE] * ((lead_hi - lead_lo + 1) * width)
+    for code, nbytes, uni, direction in lst.cells:
+        lead, trail = code >> 8, code & 0xFF
+        if nbytes != 2 or not (lead_lo <= lead <= lead_hi and trail_lo <= trail <= trail_hi):
+            raise ValueError("%s: 0x%X is not a code of the array" % (what, code))
+        if direction == "encode-only" or uni == NONE:
+            raise ValueError("%s: 0x%X: an array cell decodes to a character" % (what, code))
+        at = (lead - lead_lo) * width + trail - trail_lo
+        if cells[at] != NONE:
+            raise ValueError("%s: 0x%X decodes twice" % (what, code))
+        cells[at] = uni
+    return (lead_lo, lead_hi, trail_lo, trail_hi), cells
+
+
+def generate_cell_array(lst, rel_source, out):
+    name = lst.name
+    symbol = "k%sTable" % identifier(name)
+    spans, cells = array_cells(lst, rel_source)
+    lead_lo, lead_hi, trail_lo, trail_hi = spans
+    mapped = sum(1 for v in cells if v != NONE)
+    out.arrays.append((symbol, name, spans, len(cells), mapped))
+    base = os.path.splitext(os.path.basename(rel_source))[0]
+    path = "%s/%s.cpp" % (lst.get("directory", "single_byte"), base)
+    out.files[path] = (
+        GENERATED % rel_source + "#include \"tables/cell_arrays.h\"\n\nnamespace kelvo {\n\n"
+        "// %s: leads 0x%02X-0x%02X by trails 0x%02X-0x%02X, %d cells, %d mapped.\n"
+        "extern const Unichar %s[%sCells] = {\n%s\n};\n\n}  // namespace kelvo\n" % (
+            name, lead_lo, lead_hi, trail_lo, trail_hi, len(cells), mapped, symbol, symbol,
+            hex_rows(cells)))
+
+
+def generate_array_header(out):
+    lines = [GENERATED % "tables/source/*.txt",
+             "// The flat cell arrays: one Unichar per two-byte code of a lead span by a",
+             "// trail span, the cell of (lead, trail) at (lead - FirstLead) * Trails +",
+             "// (trail - FirstTrail), U+FFFD where a code has no character.",
+             "#pragma once", "", "#include <cstddef>", "#include <cstdint>", "",
+             "#include \"host/qv_unichar.h\"", "", "namespace kelvo {", ""]
+    for symbol, name, (lead_lo, lead_hi, trail_lo, trail_hi), count, mapped in out.arrays:
+        lines += ["// %s: %d cells, %d mapped." % (name, count, mapped),
+                  "inline constexpr uint8_t %sFirstLead = 0x%02X;" % (symbol, lead_lo),
+                  "inline constexpr uint8_t %sLastLead = 0x%02X;" % (symbol, lead_hi),
+                  "inline constexpr uint8_t %sFirstTrail = 0x%02X;" % (symbol, trail_lo),
+                  "inline constexpr uint8_t %sLastTrail = 0x%02X;" % (symbol, trail_hi),
+                  "inline constexpr size_t %sTrails = %d;" % (symbol, trail_hi - trail_lo + 1),
+                  "inline constexpr size_t %sCells = %d;" % (symbol, count),
+                  "extern const Unichar %s[%sCells];" % (symbol, symbol), ""]
+    lines += ["}  // namespace kelvo", ""]
+    out.files["cell_arrays.h"] = "\n".join(lines)
 
 
 # ---------------------------------------------------------------------------
@@ -459,8 +548,15 @@ def generate_shift_tables(out):
         cell_text = ", ".join(rows) if rows else "{}"
         body.append("extern const ShiftTable %s = {%d, %s, {%s}};" % (
             symbol, len(cells), cls, cell_text))
-    decl += ["", "}  // namespace kelvo", ""]
-    body += ["", "}  // namespace kelvo", ""]
+    decl += ["", "// Every shift table by its name in tables/source/shift_tables.txt, so tests",
+             "// can find the table of a list's code class.",
+             "struct NamedShiftTable {", "  const char* name;", "  const ShiftTable* table;", "};",
+             "inline constexpr int kAllShiftTableCount = %d;" % len(tables),
+             "extern const NamedShiftTable kAllShiftTables[kAllShiftTableCount];",
+             "", "}  // namespace kelvo", ""]
+    body += ["", "extern const NamedShiftTable kAllShiftTables[kAllShiftTableCount] = {"]
+    body += ["    {\"%s\", &k%sShiftTable}," % (name, identifier(name)) for name, _, _ in tables]
+    body += ["};", "", "}  // namespace kelvo", ""]
     out.files["shift_tables.h"] = "\n".join(decl)
     out.files["shift_tables.cpp"] = "\n".join(body)
 
@@ -471,11 +567,16 @@ def generate_shift_tables(out):
 def generate_all():
     out = Output()
     sources = sorted(f for f in os.listdir(SOURCE_DIR) if f.endswith(".txt")
-                     and f != "shift_tables.txt")
+                     and f not in ("shift_tables.txt", "charsets.txt"))
     for name in sources:
         rel = "tables/source/" + name
-        generate_list(mapping_list.read(os.path.join(ROOT, rel)), rel, out)
+        lst = mapping_list.read(os.path.join(ROOT, rel))
+        if lst.get("array"):
+            generate_cell_array(lst, rel, out)
+        else:
+            generate_list(lst, rel, out)
     generate_header(out, sources)
+    generate_array_header(out)
     generate_shift_tables(out)
     generate_window_maps(out)
     return out.files

@@ -22,8 +22,14 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import mapping_list  # noqa: E402
 import table_sources as src  # noqa: E402
-from single_byte_recipes import RECIPES  # noqa: E402
-from multi_byte_recipes_traditional import LISTS as TRADITIONAL_LISTS  # noqa: E402
+import korean_recipes  # noqa: E402
+import multi_byte_recipes_gb  # noqa: E402
+import multi_byte_recipes_traditional  # noqa: E402
+import single_byte_recipes  # noqa: E402
+
+# Every recipe, one module per family of lists.
+RECIPES = single_byte_recipes.RECIPES + korean_recipes.RECIPES + multi_byte_recipes_gb.RECIPES
+RECIPES += multi_byte_recipes_traditional.LISTS
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCE_DIR = os.path.join(ROOT, "tables", "source")
@@ -145,8 +151,9 @@ def build_list(recipe):
     apply_ops(cells, recipe.get("ops", ()))
 
     header = [("charset" if "charset" in recipe else "table", recipe.get("charset") or recipe["table"])]
-    if "tables" in recipe:
-        header.append(("tables", recipe["tables"]))
+    for key in ("tables", "directory", "code"):
+        if key in recipe:
+            header.append((key, recipe[key]))
     if "indexed" in recipe:
         header.append(("indexed", recipe["indexed"]))
     for key in ("decoder", "encoder"):
@@ -163,7 +170,8 @@ def build_list(recipe):
 
     # The bytes where the peer decodes otherwise than this list, beyond the
     # adjusted cells: each must have a reason in the recipe.
-    peer = peer_table(recipe["peer"])
+    # Multi-byte lists are compared with their peers by the C++ tests.
+    peer = peer_table(recipe["peer"]) if nbytes == 1 else None
     if peer is not None:
         final = {c: u for c, (u, d) in cells.main.items() if d != "encode-only"}
         touched = _touched(cells.header)
@@ -193,6 +201,8 @@ def build_list(recipe):
     for c, u, d in sorted(rows, key=lambda r: (r[0], order[r[2]], r[1])):
         lines.append(mapping_list.format_cell(c, code_bytes(c, nbytes), u, d, char_name(u)))
     text = "\n".join(lines) + "\n"
+    if "expect_cells" in recipe and len(rows) != recipe["expect_cells"]:
+        raise ValueError("%s: %d cells, expected %d" % (recipe["file"], len(rows), recipe["expect_cells"]))
     # Refuse lists the generator would refuse.
     parsed = mapping_list.parse(text, recipe["file"])
     if "decoding" in parsed.tables():
@@ -222,7 +232,7 @@ def main(argv):
     check = "--check" in argv
     names = [a for a in argv if not a.startswith("--")]
     failed = False
-    for recipe in RECIPES + TRADITIONAL_LISTS:
+    for recipe in RECIPES:
         if names and recipe["file"] not in names:
             continue
         text = recipe["build"]() if "build" in recipe else build_list(recipe)

@@ -354,6 +354,7 @@ RECIPES = [
     {
         "file": "ascii_identity",
         "table": "ascii-identity",
+        "tables": "shared",
         # us-ascii writes only U+0000-U+007F.
         "binds": ["us-ascii encoder table"],
         "source": authored({b: b for b in range(0x80)}),

@@ -237,3 +237,23 @@ def _pairs(text):
         if len(f) >= 2:
             out[int(f[0], 16)] = int(f[1], 16)
     return out
+
+
+def python_codec_two_byte(name, leads, trails, keep=None):
+    """{lead*256 + trail: unicode} for every two-byte sequence of a Python codec
+    whose bytes lie in the given ranges and that decodes to one character;
+    `keep(code)` may narrow the cells further."""
+    out = {}
+    for lead in leads:
+        for trail in trails:
+            code = lead << 8 | trail
+            if keep is not None and not keep(code):
+                continue
+            try:
+                text = codecs.decode(bytes([lead, trail]), name)
+            except UnicodeDecodeError:
+                continue
+            u = _single(text)
+            if u is not None and u >= 0x80:
+                out[code] = u
+    return out

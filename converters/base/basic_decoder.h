@@ -3,29 +3,23 @@
 // Decoders that keep partly read characters in their own state derive from
 // it directly and implement Convert, GetMaxLength and Reset themselves.
 #pragma once
-#include <atomic>
 #include <cstdint>
 
 #include "host/unicode_converters.h"
+#include "support/ref_counted.h"
 
 namespace kelvo {
 
-class BasicDecoder : public UnicodeDecoder {
+// Answers UnicodeDecoder and qvISupports with this object.
+//
+// Atomic: a decoder is used by one thread at a time, but the manager hands
+// one shared decoder per ISO-8859 charset to every caller, and two threads
+// releasing that one must not both see the count reach zero.
+class BasicDecoder : public RefCounted<RefCount::kAtomic, UnicodeDecoder> {
  public:
   BasicDecoder() = default;
-  BasicDecoder(const BasicDecoder&) = delete;
-  BasicDecoder& operator=(const BasicDecoder&) = delete;
-
-  // Answers UnicodeDecoder and qvISupports with this object.
-  Result QueryInterface(const QvID& iid, void** result) override;
-  uint32_t AddRef() override;
-  // At zero the count is set to 1 before destruction, so that releases made
-  // while the object is being destroyed cannot destroy it a second time.
-  uint32_t Release() override;
 
   // Convert, GetMaxLength and Reset stay abstract.
-
-  virtual ~BasicDecoder() = default;
 
   // For decoders that never produce more units than bytes:
   // destLength = srcLength, STATUS_OK.
@@ -33,12 +27,6 @@ class BasicDecoder : public UnicodeDecoder {
     *destLength = srcLength;
     return STATUS_OK;
   }
-
- protected:
-  // Atomic: a decoder is used by one thread at a time, but the manager
-  // hands one shared decoder per ISO-8859 charset to every caller, and two
-  // threads releasing that one must not both see the count reach zero.
-  std::atomic<int32_t> refCount{0};
 };
 
 }  // namespace kelvo

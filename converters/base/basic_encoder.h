@@ -8,28 +8,16 @@
 #include <cstdint>
 
 #include "host/unicode_converters.h"
+#include "support/ref_counted.h"
 
 namespace kelvo {
 
-class BasicEncoder : public UnicodeEncoder, public CharRepresentable {
+// Either face: UnicodeEncoder and qvISupports give the main face,
+// CharRepresentable the second one. Plain count, changed by one thread at a
+// time.
+class BasicEncoder : public RefCounted<RefCount::kPlain, UnicodeEncoder, CharRepresentable> {
  public:
   BasicEncoder() = default;
-  BasicEncoder(const BasicEncoder&) = delete;
-  BasicEncoder& operator=(const BasicEncoder&) = delete;
-
-  // Either face: UnicodeEncoder and qvISupports give the main face,
-  // CharRepresentable the second one.
-  Result QueryInterface(const QvID& iid, void** result) override;
-  uint32_t AddRef() override;
-  uint32_t Release() override;
-
-  // Placed after SetErrorBehavior in the main face's slot table.
-  virtual ~BasicEncoder() = default;
-
- protected:
-  // Plain count, changed by one thread at a time; kept here alone so that a
-  // later switch to an atomic count touches one place.
-  int32_t refCount = 0;
 };
 
 }  // namespace kelvo

@@ -2,26 +2,22 @@
 // order. The converters fix the byte order of their charset; the host's only
 // decides whether a block copy needs a swap.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "engine/kernels/byte_swap_kernels.h"
 #include "host/unicode_converters.h"
 
 namespace kelvo {
 
-// True on a big-endian host: the two stored bytes 0xFE 0xFF read back as the
-// 16-bit value 0xFEFF. Compilers fold this to a constant.
-inline bool HostIsBigEndian() {
-  const unsigned char bytes[2] = {0xFE, 0xFF};
-  uint16_t value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value == 0xFEFF;
-}
+// True on a big-endian host.
+constexpr bool HostIsBigEndian() { return std::endian::native == std::endian::big; }
 
 // Copies `units` 16-bit units from `src` to `dest` exchanging the two bytes of
 // each. The buffers must not overlap; neither needs any alignment.
-void SwapCopy16(void* dest, const void* src, size_t units);
+using kernels::SwapCopy16;
 
 // Copies `units` 16-bit units, swapping them when `swap` is set.
 inline void Copy16(void* dest, const void* src, size_t units, bool swap) {

@@ -1,5 +1,6 @@
 #include "converters/unicode/utf7_decoder.h"
 
+#include "converters/base/dest_writer.h"
 #include "support/component_constructor.h"
 
 namespace kelvo {
@@ -19,8 +20,7 @@ Result Utf7Decoder::ConvertNoBuffer(const char* src, int32_t* srcLength, Unichar
   const auto* s = reinterpret_cast<const uint8_t*>(src);
   const uint8_t* const srcStart = s;
   const uint8_t* const srcEnd = s + *srcLength;
-  Unichar* d = dest;
-  Unichar* const destEnd = dest + *destLength;
+  UnicharWriter out(dest, *destLength);
   const auto escape = static_cast<uint8_t>(escapeChar);
   Result res = STATUS_OK;
 
@@ -35,22 +35,22 @@ Result Utf7Decoder::ConvertNoBuffer(const char* src, int32_t* srcLength, Unichar
         step = 0;
         continue;
       }
-      if (d == destEnd) {
+      if (!out.Reserve(1)) {
         res = STATUS_MORE_OUTPUT;
         break;
       }
       // Bytes above 0x7F are not UTF-7 at all: mark them, never guess.
-      *d++ = b < 0x80 ? Unichar{b} : Unichar{0xFFFD};
+      out.Put(b < 0x80 ? Unichar{b} : Unichar{0xFFFD});
       ++s;
       continue;
     }
     if (justShifted) {
       if (b == '-') {
-        if (d == destEnd) {
+        if (!out.Reserve(1)) {
           res = STATUS_MORE_OUTPUT;
           break;
         }
-        *d++ = static_cast<Unichar>(escape);
+        out.Put(static_cast<Unichar>(escape));
         ++s;
         inBase64 = 0;
         justShifted = 0;
@@ -66,7 +66,8 @@ Result Utf7Decoder::ConvertNoBuffer(const char* src, int32_t* srcLength, Unichar
       continue;
     }
     const auto value = static_cast<uint32_t>(v);
-    if ((step == 2 || step == 5 || step == 7) && d == destEnd) {
+    // Steps 2, 5 and 7 complete a unit: room for it before the byte is taken.
+    if ((step == 2 || step == 5 || step == 7) && !out.Reserve(1)) {
       res = STATUS_MORE_OUTPUT;
       break;
     }
@@ -74,18 +75,18 @@ Result Utf7Decoder::ConvertNoBuffer(const char* src, int32_t* srcLength, Unichar
       case 0: bits = value << 10; break;
       case 1: bits += value << 4; break;
       case 2:
-        *d++ = static_cast<Unichar>(bits + (value >> 2));
+        out.Put(static_cast<Unichar>(bits + (value >> 2)));
         bits = (value & 3) << 14;
         break;
       case 3: bits += value << 8; break;
       case 4: bits += value << 2; break;
       case 5:
-        *d++ = static_cast<Unichar>(bits + (value >> 4));
+        out.Put(static_cast<Unichar>(bits + (value >> 4)));
         bits = (value & 15) << 12;
         break;
       case 6: bits += value << 6; break;
       default:
-        *d++ = static_cast<Unichar>(bits + value);
+        out.Put(static_cast<Unichar>(bits + value));
         bits = 0;
         break;
     }
@@ -99,7 +100,7 @@ Result Utf7Decoder::ConvertNoBuffer(const char* src, int32_t* srcLength, Unichar
   if (res == STATUS_OK && inBase64 && (step == 1 || step == 2 || step == 4 || step == 5 || step == 7))
     res = STATUS_MORE_INPUT;
   *srcLength = static_cast<int32_t>(s - srcStart);
-  *destLength = static_cast<int32_t>(d - dest);
+  *destLength = out.Written();
   return res;
 }
 

@@ -41,15 +41,17 @@ Result Utf7Encoder::Reset() {
   return BufferedEncoder::Reset();
 }
 
-bool Utf7Encoder::LeaveBase64(char** d, char* destEnd) {
+bool Utf7Encoder::LeaveBase64(ByteWriter& out) {
+  // The leftover and the "-" are reserved one at a time: a leftover that
+  // fits is written and forgotten even when the "-" does not.
   if (phase != 0) {
-    if (*d == destEnd) return false;
-    *(*d)++ = Utf7Base64Char(static_cast<uint32_t>(bits), lastChar);
+    if (!out.Reserve(1)) return false;
+    out.Put(Utf7Base64Char(static_cast<uint32_t>(bits), lastChar));
     bits = 0;
     phase = 0;
   }
-  if (*d == destEnd) return false;
-  *(*d)++ = '-';
+  if (!out.Reserve(1)) return false;
+  out.Put('-');
   run = Run::kDirect;
   return true;
 }
@@ -58,56 +60,59 @@ Result Utf7Encoder::ConvertNoBufferNoError(const Unichar* src, int32_t* srcLengt
                                            int32_t* destLength) {
   const Unichar* s = src;
   const Unichar* const srcEnd = src + *srcLength;
-  char* d = dest;
-  char* const destEnd = dest + *destLength;
+  ByteWriter out(dest, *destLength);
   Result res = STATUS_OK;
 
   while (s < srcEnd) {
     const Unichar u = *s;
     if (IsDirect(u)) {
-      if (run == Run::kBase64 && !LeaveBase64(&d, destEnd)) {
+      if (run == Run::kBase64 && !LeaveBase64(out)) {
         res = STATUS_ENC_MORE_OUTPUT;
         break;
       }
+      // The escape character as text is itself and "-", together.
       const bool isEscape = u == static_cast<Unichar>(escapeChar);
-      if (destEnd - d < (isEscape ? 2 : 1)) {
+      if (!out.Reserve(isEscape ? 2 : 1)) {
         res = STATUS_ENC_MORE_OUTPUT;
         break;
       }
-      *d++ = static_cast<char>(u);
-      if (isEscape) *d++ = '-';
+      out.Put(static_cast<char>(u));
+      if (isEscape) out.Put('-');
       ++s;
       continue;
     }
+    // Entering base64 the escape character is written on its own room, so
+    // a destination with room for it alone takes it, and the next call goes
+    // on in the same run.
     if (run == Run::kDirect) {
-      if (d == destEnd) {
+      if (!out.Reserve(1)) {
         res = STATUS_ENC_MORE_OUTPUT;
         break;
       }
-      *d++ = escapeChar;
+      out.Put(escapeChar);
       run = Run::kBase64;
     }
     const uint32_t v = u;
-    if (destEnd - d < (phase == 0 ? 2 : 3)) {
+    if (!out.Reserve(phase == 0 ? 2 : 3)) {
       res = STATUS_ENC_MORE_OUTPUT;
       break;
     }
     switch (phase) {
       case 0:
-        *d++ = Utf7Base64Char(v >> 10, lastChar);
-        *d++ = Utf7Base64Char(v >> 4, lastChar);
+        out.Put(Utf7Base64Char(v >> 10, lastChar));
+        out.Put(Utf7Base64Char(v >> 4, lastChar));
         bits = static_cast<int32_t>((v & 15) << 2);
         break;
       case 1:
-        *d++ = Utf7Base64Char(static_cast<uint32_t>(bits) + (v >> 14), lastChar);
-        *d++ = Utf7Base64Char(v >> 8, lastChar);
-        *d++ = Utf7Base64Char(v >> 2, lastChar);
+        out.Put(Utf7Base64Char(static_cast<uint32_t>(bits) + (v >> 14), lastChar));
+        out.Put(Utf7Base64Char(v >> 8, lastChar));
+        out.Put(Utf7Base64Char(v >> 2, lastChar));
         bits = static_cast<int32_t>((v & 3) << 4);
         break;
       default:
-        *d++ = Utf7Base64Char(static_cast<uint32_t>(bits) + (v >> 12), lastChar);
-        *d++ = Utf7Base64Char(v >> 6, lastChar);
-        *d++ = Utf7Base64Char(v, lastChar);
+        out.Put(Utf7Base64Char(static_cast<uint32_t>(bits) + (v >> 12), lastChar));
+        out.Put(Utf7Base64Char(v >> 6, lastChar));
+        out.Put(Utf7Base64Char(v, lastChar));
         bits = 0;
         break;
     }
@@ -115,15 +120,15 @@ Result Utf7Encoder::ConvertNoBufferNoError(const Unichar* src, int32_t* srcLengt
     ++s;
   }
   *srcLength = static_cast<int32_t>(s - src);
-  *destLength = static_cast<int32_t>(d - dest);
+  *destLength = out.Written();
   return res;
 }
 
 Result Utf7Encoder::FinishNoBuffer(char* dest, int32_t* destLength) {
-  char* d = dest;
+  ByteWriter out(dest, *destLength);
   Result res = STATUS_OK;
-  if (run == Run::kBase64 && !LeaveBase64(&d, dest + *destLength)) res = STATUS_ENC_MORE_OUTPUT;
-  *destLength = static_cast<int32_t>(d - dest);
+  if (run == Run::kBase64 && !LeaveBase64(out)) res = STATUS_ENC_MORE_OUTPUT;
+  *destLength = out.Written();
   return res;
 }
 

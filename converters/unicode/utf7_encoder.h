@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "converters/base/buffered_encoder.h"
+#include "converters/base/dest_writer.h"
 #include "converters/unicode/utf7_alphabet.h"
 
 namespace kelvo {
@@ -26,9 +27,9 @@ class Utf7Encoder final : public BufferedEncoder {
   virtual int32_t IsDirect(Unichar unit);
 
  private:
-  // Ends an open base64 run at *d: its leftover bits, then "-". Returns false
-  // when the room runs out first; a leftover already written is not repeated.
-  bool LeaveBase64(char** d, char* destEnd);
+  // Ends an open base64 run: its leftover bits, then "-". Returns false when
+  // the room runs out first; a leftover already written is not repeated.
+  bool LeaveBase64(ByteWriter& out);
 
   // Which kind of run the text written so far ends in.
   enum class Run : uint8_t { kDirect, kBase64 };

@@ -3,47 +3,13 @@
 #include <bit>
 #include <cstring>
 
+#include "engine/kernels/ascii_kernels.h"
 #include "support/component_constructor.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace kelvo {
 namespace {
 
 inline bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
-
-// Widens a run of ASCII bytes. Returns the number of bytes copied: all of
-// n, or fewer when a byte >= 0x80 comes first.
-inline size_t CopyAscii(const uint8_t* s, size_t n, Unichar* d) {
-  size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  while (n - i >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const int mask = _mm_movemask_epi8(v);
-    if (mask != 0) {
-      const size_t stop = i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-      for (; i < stop; ++i) d[i] = s[i];
-      return i;
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi8(v, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), _mm_unpackhi_epi8(v, zero));
-    i += 16;
-  }
-#else
-  while (n - i >= 8) {
-    uint64_t w;
-    std::memcpy(&w, s + i, 8);
-    if (w & 0x8080808080808080ull) break;
-    for (int k = 0; k < 8; ++k) d[i + k] = s[i + k];
-    i += 8;
-  }
-#endif
-  for (; i < n && s[i] < 0x80; ++i) d[i] = s[i];
-  return i;
-}
 
 inline uint64_t Load64(const uint8_t* p) {
   uint64_t w;
@@ -51,32 +17,6 @@ inline uint64_t Load64(const uint8_t* p) {
   return w;
 }
 
-#if defined(__SSE2__)
-// Widens n < 16 ASCII bytes with two fixed-size copies that overlap in the
-// middle (or three single units for n < 4): no loop whose end the branch
-// predictor would miss for every word, and no unit written past n.
-inline void CopyShortAscii(const uint8_t* s, size_t n, Unichar* d) {
-  const __m128i zero = _mm_setzero_si128();
-  if (n >= 8) {
-    const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)), zero);
-    const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + n - 8)), zero);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 8), b);
-  } else if (n >= 4) {
-    uint32_t x, y;
-    std::memcpy(&x, s, 4);
-    std::memcpy(&y, s + n - 4, 4);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(x)), zero));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(d + n - 4), _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(y)), zero));
-  } else if (n > 0) {
-    d[0] = s[0];
-    d[n / 2] = s[n / 2];
-    d[n - 1] = s[n - 1];
-  }
-}
-#endif
-
-#if defined(__SSE2__)
 // Widens the ASCII stretch at the start of 16 bytes with one 16-unit store
 // whatever the stretch's length, so that no branch depends on where a word
 // ends (in chat text words, spaces and emoji alternate at random). The
@@ -94,18 +34,13 @@ class SpeculativeAscii {
 
   // Returns the length of the ASCII stretch at s (16 when all are ASCII).
   size_t Widen(const uint8_t* s, Unichar* d) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(v));
     if (saved_ < d) saved_ = base_ + ((d - base_) & ~ptrdiff_t{31});  // skipped by exact writes
     while (saved_ < d + 16) {
       std::memcpy(ring_ + ((saved_ - base_) & 63), saved_, 32 * sizeof(Unichar));
       saved_ += 32;
     }
-    const __m128i zero = _mm_setzero_si128();
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, zero));
     reach_ = d + 16;
-    return static_cast<size_t>(__builtin_ctz(mask | 0x10000u));
+    return kernels::Widen16(s, d);
   }
 
   // Puts the caller's units back from d (the end of the output) on.
@@ -119,9 +54,7 @@ class SpeculativeAscii {
   Unichar* reach_;  // one past the furthest unit a store wrote
   Unichar ring_[64];
 };
-#endif
 
-#if defined(__SSE2__)
 // Rooms the emoji loop needs: the 16 bytes Widen reads after a 4-byte form,
 // and Widen's room after the pair that form writes.
 constexpr ptrdiff_t kEmojiInput = 4 + 16;
@@ -161,10 +94,9 @@ __attribute__((noinline)) void DecodeEmojiRun(const uint8_t*& sRef, const uint8_
   sRef = s;
   dRef = d;
 }
-#endif
 
 // The bulk of the text, while at least 16 bytes and 16 units of room are
-// left: ASCII in blocks of 16 (or 8) bytes, runs of 2-byte forms four at a
+// left: ASCII in blocks of 16 bytes, runs of 2-byte forms four at a
 // time, other forms one by one. Nothing is written past the units it
 // reports. Stops where DecodeWellFormed's careful loop must look.
 inline bool DecodeBulk(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef, Unichar* dend) {
@@ -174,23 +106,7 @@ inline bool DecodeBulk(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef,
   while (end - s >= 16 && dend - d >= 16) {
     const uint8_t b = *s;
     if (b < 0x80) {
-#if defined(__SSE2__)
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(v));
-      size_t n = 16;
-      if (mask == 0) {
-        const __m128i zero = _mm_setzero_si128();
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, zero));
-      } else {
-        n = static_cast<size_t>(__builtin_ctz(mask));
-        CopyShortAscii(s, n, d);
-      }
-#else
-      const uint64_t high = Load64(s) & 0x8080808080808080ull;
-      const size_t n = high ? static_cast<size_t>(__builtin_ctzll(high) >> 3) : 8;
-      for (size_t k = 0; k < n; ++k) d[k] = s[k];
-#endif
+      const size_t n = kernels::WidenAsciiPrefix16(s, d);
       s += n;
       d += n;
       continue;
@@ -251,20 +167,7 @@ inline bool DecodeBulk(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef,
     // 4-byte forms, in runs (emoji come in groups): each as one
     // little-endian word, one test for its three continuation bytes.
     const uint8_t* const runStart = s;
-#if defined(__SSE2__)
     DecodeEmojiRun(s, end, d, dend);
-#else
-    while (end - s >= 16 && dend - d >= 16 && s[0] >= 0xF0 && s[0] <= 0xF4) {
-      const uint32_t w = uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16 | uint32_t(s[3]) << 24;
-      if ((w & 0xC0C0C000u) != 0x80808000u) break;
-      const uint32_t v = ((w & 0x07) << 18) | ((w << 4) & 0x3F000) | ((w >> 10) & 0x0FC0) | ((w >> 24) & 0x3F);
-      if (v < 0x10000 || v >= 0x110000) break;
-      d[0] = static_cast<Unichar>(0xD800 | ((v - 0x10000) >> 10));
-      d[1] = static_cast<Unichar>(0xDC00 | (v & 0x3FF));
-      d += 2;
-      s += 4;
-    }
-#endif
     if (s == runStart) break;
     multi = true;
   }
@@ -290,7 +193,7 @@ inline bool DecodeWellFormed(const uint8_t*& sRef, const uint8_t* end, Unichar*&
     if (b < 0x80) {
       const size_t avail = static_cast<size_t>(end - s);
       const size_t room = static_cast<size_t>(dend - d);
-      const size_t n = CopyAscii(s, avail < room ? avail : room, d);
+      const size_t n = kernels::WidenAscii(s, avail < room ? avail : room, d);
       s += n;
       d += n;
       continue;

@@ -5,19 +5,15 @@
 #include <cstdint>
 
 #include "host/unicode_converters.h"
+#include "support/ref_counted.h"
 
 namespace kelvo {
 
-class Utf8Encoder final : public UnicodeEncoder {
+// Answers UnicodeEncoder and qvISupports only. Plain count, not atomic: an
+// encoder is used by one thread at a time.
+class Utf8Encoder final : public RefCounted<RefCount::kPlain, UnicodeEncoder> {
  public:
   Utf8Encoder() = default;
-  Utf8Encoder(const Utf8Encoder&) = delete;
-  Utf8Encoder& operator=(const Utf8Encoder&) = delete;
-
-  // Answers UnicodeEncoder and qvISupports only.
-  Result QueryInterface(const QvID& iid, void** result) override;
-  uint32_t AddRef() override;
-  uint32_t Release() override;
 
   Result Convert(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength) override;
   // Writes a held high surrogate as its 3-byte form.
@@ -40,13 +36,11 @@ class Utf8Encoder final : public UnicodeEncoder {
   Unichar HeldSurrogate() const { return highSurrogate; }
 
  private:
-  ~Utf8Encoder() = default;
+  ~Utf8Encoder() override = default;
 
   template <bool kFast>
   Result ConvertImpl(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength);
 
-  // Plain, not atomic: an encoder is used by one thread at a time.
-  int32_t refCount = 0;
   Unichar highSurrogate = 0;
 };
 

@@ -32,7 +32,7 @@ class CountingDecoder : public BasicDecoder {
     return MaxLengthOnePerByte(srcLength, destLength);
   }
   Result Reset() override { return STATUS_OK; }
-  int32_t Count() const { return refCount; }
+  int32_t Count() const { return CurrentCount(); }
 
  private:
   int* destroyed;

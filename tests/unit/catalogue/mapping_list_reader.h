@@ -9,8 +9,18 @@
 
 namespace kelvo::testing {
 
+struct MappingCell {
+  uint32_t code;  // the bytes as the charset writes them, first byte highest
+  int length;     // number of bytes, 1 to 4
+  uint16_t unicode;
+  bool decodes, encodes;
+};
+
 struct MappingList {
   std::string path;
+  std::string codeClass;  // the `code:` header: the shift class that reads a cell's bytes ("" when the bytes are the code)
+  std::string tables;     // the `tables:` header ("" for the default, decoding and encoding)
+  std::vector<MappingCell> cells;
   std::map<uint32_t, uint16_t> decoding;  // code -> Unichar (cells that decode)
   std::map<uint16_t, uint32_t> encoding;  // Unichar -> code (cells that encode)
   std::set<uint32_t> decodeOnly;          // codes of decode-only cells

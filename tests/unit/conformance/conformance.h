@@ -74,7 +74,16 @@ enum Quirk : unsigned {
   kFailuresMoveWithCuts = 1u << 2,
   // The representable set claims characters the encoder cannot write.
   kSetClaimsMore = 1u << 3,
+  // The decoder reads the eight-byte KS X 1001 composition of a Hangul
+  // syllable only when all of it is in one call; cut, its pairs decode as
+  // the filler and jamo they are. Outputs are compared with every syllable
+  // spelled as those four jamo, in which both readings agree.
+  kCompositionsReadWhole = 1u << 4,
 };
+
+// Every Hangul syllable of `text` as the four characters of its eight-byte
+// composition (filler, initial, vowel, final or filler).
+Text SpellSyllablesAsJamo(const Text& text);
 
 struct Charset {
   const char* name;

@@ -95,6 +95,7 @@ class DecoderConformance : public ConformanceTest {
     DecoderTraits t;
     if (quirks() & kFailuresMoveWithCuts) t.failures = FailureModel::kPrefix;
     if (quirks() & kNeedsRoom) t.zeroRoom = false;
+    if (quirks() & kCompositionsReadWhole) t.canonical = SpellSyllablesAsJamo;
     return t;
   }
 };

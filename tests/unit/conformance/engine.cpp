@@ -594,10 +594,12 @@ void CheckDecoderPlans(const DecoderFactory& make, const std::vector<Bytes>& inp
     Plan oneCall;
     oneCall.recover = recover;
     DecodeOutcome ref = Decode(*first, in, oneCall, findings, what + " in one call");
+    if (traits.canonical) ref.out = traits.canonical(ref.out);
     for (Plan plan : PlansFor(in.size(), seed + i, traits.zeroRoom)) {
       plan.recover = recover;
       QvPtr<UnicodeDecoder> dec = make();
       DecodeOutcome got = Decode(*dec, in, plan, findings, what);
+      if (traits.canonical) got.out = traits.canonical(got.out);
       CompareDecodes(ref, got, traits.failures, what + ", " + plan.Describe(), findings);
       if (findings.size() > 40) return;
     }

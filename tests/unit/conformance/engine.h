@@ -150,6 +150,11 @@ struct DecoderTraits {
   // Probe every call with a zero-room call first (off for decoders that need
   // room for at least one unit).
   bool zeroRoom = true;
+  // When set, outputs are compared in this form: for decoders whose cut
+  // input may read as other characters of the same text (the eight-byte
+  // Hangul composition, read whole only within one call, reads as its jamo
+  // when cut), a form in which both readings agree and nothing else does.
+  Text (*canonical)(const Text&) = nullptr;
 };
 
 // Every input under every plan gives the one-call outcome.

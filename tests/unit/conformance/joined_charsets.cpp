@@ -78,8 +78,50 @@ const std::vector<Charset>& JoinedCharsets() {
       {"Adobe-Symbol-Encoding", kEncoder}, {"x-zapf-dingbats", kEncoder}, {"x-adobe-euro", kEncoder},
 
       // East Asian charsets.
+      // Korean. The 949 decoder (also EUC-KR's) reads the eight-byte
+      // composition only whole: whole, cut after four bytes, with a jamo that
+      // cannot begin a syllable, with a bad final; lone leads of both areas.
+      {"x-windows-949", kBoth, kRoundTrip | kCompositionsReadWhole,
+       {"\xA4\xD4\xA4\xA1\xA4\xBF\xA4\xD4", "\xA4\xD4\xA4\xA1", "\xA4\xD4\xA4\xA3\xA4\xBF\xA4\xD4",
+        "\xA4\xD4\xA4\xA1\xA4\xBF\xA4\xA8", "\x81", "\x81\x41", "\xB0\x41", "\xC9\xA1"}},
+      // Its encoder writes syllables outside KS X 1001 as compositions, which
+      // the decoder reads back whole.
+      {"EUC-KR", kBoth, kRoundTrip | kCompositionsReadWhole,
+       {"\xA4\xD4\xA4\xA1\xA4\xBF\xA4\xA2", "\xA4\xD4\xA4\xA1\xA4\xBF"}, {u"\uAC02\uAC00A"}},
+      // Two 7-bit bytes per KS X 1001 character and the six-byte form, which
+      // no decoder reads.
+      {"ks_c_5601-1987", kEncoder, 0, {}, {u"\uAC00\uAC02"}},
+      // Fill-initial jamo (0x84 0x42) are no sequence; trails 0x7F-0x90 after
+      // a symbol lead read like 0x6D-0x7E.
+      {"x-johab", kBoth, kRoundTrip,
+       {"\x88\x61", "\x88\x41", "\x84\x42", "\xD9\x31", "\xD9\x7F", "\xD8\x31", "\xD4\x41", "\xFA\xA1"}},
+      {"x-johab-noascii", kEncoder, 0, {}, {u"A\uAC00"}},
   };
   return kJoined;
+}
+
+Text SpellSyllablesAsJamo(const Text& text) {
+  // The jamo bytes of the composition (0xA1 + k is U+3131 + k, 0xD4 the
+  // filler U+3164), by initial and final index.
+  static const uint8_t kInitial[19] = {0xA1, 0xA2, 0xA4, 0xA7, 0xA8, 0xA9, 0xB1, 0xB2, 0xB3, 0xB5,
+                                       0xB6, 0xB7, 0xB8, 0xB9, 0xBA, 0xBB, 0xBC, 0xBD, 0xBE};
+  static const uint8_t kFinal[28] = {0xD4, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA9, 0xAA,
+                                     0xAB, 0xAC, 0xAD, 0xAE, 0xAF, 0xB0, 0xB1, 0xB2, 0xB4, 0xB5,
+                                     0xB6, 0xB7, 0xB8, 0xBA, 0xBB, 0xBC, 0xBD, 0xBE};
+  auto jamo = [](uint8_t b) { return static_cast<Unichar>(0x3131 + b - 0xA1); };
+  Text out;
+  for (Unichar c : text) {
+    if (c < 0xAC00 || c > 0xD7A3) {
+      out += c;
+      continue;
+    }
+    const int s = c - 0xAC00;
+    out += static_cast<Unichar>(0x3164);
+    out += jamo(kInitial[s / 588]);
+    out += static_cast<Unichar>(0x314F + (s % 588) / 28);
+    out += jamo(kFinal[s % 28]);
+  }
+  return out;
 }
 
 const Charset* FindJoined(const std::string& name) {

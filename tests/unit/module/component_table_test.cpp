@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "converters/catalogue/multi_byte_charsets.h"
 #include "converters/catalogue/single_byte_charsets.h"
 #include "services/component_list.h"
 #include "services/module.h"
@@ -160,6 +161,24 @@ TEST(ComponentList, CategoryRowsOfBuiltConvertersCarryTheirClassIDs) {
 TEST(ComponentList, DeclaresEveryTableConverterOfTheCatalogue) {
   ASSERT_GT(kelvo::kTableConverterCount, 0u);
   for (const kelvo::TableConverter& t : kelvo::kTableConverters) {
+    SCOPED_TRACE(std::string(t.charset) + (t.isEncoder ? " encoder" : " decoder"));
+    const ComponentKind kind = t.isEncoder ? ComponentKind::kEncoder : ComponentKind::kDecoder;
+    int found = 0;
+    for (const ComponentDecl& d : kDeclaredComponents) {
+      if (d.kind != kind || std::string_view(d.charset) != t.charset) continue;
+      ++found;
+      EXPECT_TRUE(d.built());
+      EXPECT_EQ(d.constructor, t.constructor);
+    }
+    EXPECT_EQ(found, 1);
+  }
+}
+
+// The same for the multi-byte converters of tables/source/charsets.txt.
+TEST(ComponentList, DeclaresEveryMultiByteConverterOfTheCatalogue) {
+  ASSERT_GT(kelvo::kMultiByteConverterCount, 0u);
+  for (size_t i = 0; i < kelvo::kMultiByteConverterCount; ++i) {
+    const kelvo::MultiByteConverter& t = kelvo::kMultiByteConverters[i];
     SCOPED_TRACE(std::string(t.charset) + (t.isEncoder ? " encoder" : " decoder"));
     const ComponentKind kind = t.isEncoder ? ComponentKind::kEncoder : ComponentKind::kDecoder;
     int found = 0;
