@@ -13,6 +13,7 @@ Big5-UAO tables, read by tools/importer/dump_big5_uao.rb), xfonts-encodings
 """
 
 import ctypes
+import functools
 import os
 import subprocess
 import unicodedata
@@ -27,6 +28,11 @@ LIST_HEAD = ("# kelvo mapping list; regenerate with tools/import_tables.py, "
 # ---------------------------------------------------------------------------
 # Peers, for whole tables: every code of a list's code space decoded, every
 # BMP character encoded.
+
+
+# A peer's reading that is not one character: two characters (a letter and a
+# combining mark, in HKSCS) where the list has one cell.
+SEQUENCE = -2
 
 
 def _run(args, data):
@@ -47,6 +53,8 @@ def icu_decode(name, codes):
     for c, p in zip(codes, parts):
         if len(p) == 1 and p not in "\ufffd\x1a":
             out[c] = ord(p) if ord(p) <= 0xFFFF else None
+        elif len(p) == 2 and "\ufffd" not in p:
+            out[c] = SEQUENCE
     return out
 
 
@@ -102,6 +110,8 @@ class _Iconv:
                 if r and len(r) == 4:
                     u = int.from_bytes(r, "big")
                     out[c] = u if u <= 0xFFFF else None
+                elif r and len(r) == 8:
+                    out[c] = SEQUENCE
         finally:
             self.libc.iconv_close(cd)
         return out
@@ -124,6 +134,18 @@ def peer_decode(peer, codes):
     if kind == "icu":
         return icu_decode(name, codes)
     return _Iconv().decode(name, codes)
+
+
+@functools.lru_cache(maxsize=None)
+def peer_encode(peer):
+    """{unicode: bytes} for every BMP character the peer writes (ICU without
+    its fallbacks, as a converter opened by name does)."""
+    kind, _, name = peer.partition(" ")
+    if kind == "icu":
+        out = icu_encode(name, BMP, fallback=False)
+        out[0x0A] = b"\n"  # uconv's line separator; every charset here writes it so
+        return out
+    return _Iconv().encode(name, BMP)
 
 
 BMP = [u for u in range(0x10000) if not 0xD800 <= u <= 0xDFFF]
@@ -190,10 +212,17 @@ def write_list(header, cells, path, telling=()):
     text = "\n".join(lines) + "\n"
     parsed = mapping_list.parse(text, path)
     dec, enc = parsed.decoding(), parsed.encoding()
+
+    def table_code(code):
+        # Telling rows write codes as the charset's bytes; the tables are
+        # keyed by the code the list's class reads from them.
+        return parsed.table_code(code, (code.bit_length() + 7) // 8)
+
     for row in telling:
         kind = row[0]
-        ok = (dec.get(row[1]) == row[2] if kind == "decode" else
-              enc.get(row[1]) == row[2] if kind == "encode" else row[1] not in dec)
+        ok = (dec.get(table_code(row[1])) == row[2] if kind == "decode" else
+              enc.get(row[1]) == table_code(row[2]) if kind == "encode" else
+              table_code(row[1]) not in dec)
         if not ok:
             raise ValueError("%s: telling row %r does not hold" % (path, row))
     return text
@@ -209,8 +238,10 @@ def deviations(peer, mine, theirs, codes, nbytes, reasons):
     for c in codes:
         a, b = mine.get(c), theirs.get(c, "undefined")
         if c in theirs and b is None:
-            outside += 1
-            continue
+            if a is None:
+                outside += 1  # both without a 16-bit character: they agree
+                continue
+            b = OUTSIDE
         if b == "undefined":
             b = None
         if a == b:
@@ -225,7 +256,99 @@ def deviations(peer, mine, theirs, codes, nbytes, reasons):
 
 
 def value_text(u):
+    if u == OUTSIDE:
+        return "a character outside the BMP"
+    if u == SEQUENCE:
+        return "two characters"
     return "undefined" if u is None else "U+%04X" % u
+
+
+# The peer decodes a supplementary character where the list has a cell.
+OUTSIDE = -1
+
+
+def _u_runs(chars):
+    return ", ".join("U+%04X" % lo if lo == hi else "U+%04X-U+%04X" % (lo, hi)
+                     for lo, hi in _runs(chars, lambda a, b: b == a + 1))
+
+
+def encoder_deviations(peer, mine, theirs, reason, keep=lambda u, a, b: True):
+    """Header lines for every BMP character the peer writes otherwise than
+    kelvo's encoder (mine, theirs: {unicode: bytes}, absent where refused),
+    one line per reason(u, a, b), for the characters keep(u, a, b) gives to
+    this list. The differential test reads the lines back."""
+    groups = {}
+    for u in BMP:
+        a, b = mine.get(u), theirs.get(u)
+        if a == b or not keep(u, a, b):
+            continue
+        groups.setdefault(reason(u, a, b), []).append(u)
+    return [("peer-deviation", "%s %s encoder: %d character%s (%s)" % (
+        _u_runs(cs), peer, len(cs), "" if len(cs) == 1 else "s", key))
+        for key, cs in sorted(groups.items(), key=lambda kv: min(kv[1]))]
+
+
+def encoding_of(cells):
+    return {u: c.to_bytes(n, "big") for c, n, u, d in cells if d != "decode-only"}
+
+
+def decoding_of(cells):
+    return {c.to_bytes(n, "big"): u for c, n, u, d in cells if d != "encode-only"}
+
+
+def converter_encoding(*cell_lists):
+    """What a multi-table encoder over ASCII and these lists writes: the first
+    list that has a character."""
+    out = {u: bytes([u]) for u in range(0x80)}
+    for cells in cell_lists:
+        for u, b in encoding_of(cells).items():
+            out.setdefault(u, b)
+    return out
+
+
+ENCODER_WHY = {
+    "one-way": "one of kelvo's one-way (encode-only) entries; %s",
+    "kelvo only": "kelvo writes the code its decoder reads back as the character; the peer has "
+                  "no mapping for it",
+    "peer undefined": "the peer writes a code that kelvo's decoder leaves undefined",
+    "peer other": "the peer writes a code that kelvo's decoder reads as another character",
+    "duplicate": "several codes decode to the character; kelvo writes another of them",
+    "peer single byte": "the peer writes the character as a single byte; kelvo's single bytes are "
+                        "ASCII alone",
+    "other": "kelvo and the peer write different codes, and the peer reads kelvo's code otherwise",
+}
+
+
+def encoder_kind(decoding, u, a, b):
+    """The kind of an encoding difference (a key of ENCODER_WHY), decoding
+    being what kelvo's decoder reads ({bytes: unicode})."""
+    if a is not None and decoding.get(a) != u:
+        return "one-way"
+    if b is not None and len(b) == 1:
+        return "peer single byte"
+    if b is None:
+        return "kelvo only"
+    if a is None:
+        return "peer undefined" if decoding.get(b) is None else "peer other"
+    return "duplicate" if decoding.get(b) == u else "other"
+
+
+def encoder_reason(decoding, why=None, refine=None):
+    """reason(u, a, b) for encoder_deviations: the text of the difference's
+    kind, from `why` where the family says more; refine(u, a, b, kind) may
+    give a kind of the family's own."""
+    why = dict(ENCODER_WHY, **(why or {}))
+
+    def reason(u, a, b):
+        kind = encoder_kind(decoding, u, a, b)
+        if refine:
+            kind = refine(u, a, b, kind)
+        text = why[kind]
+        if kind == "one-way":
+            text %= ("the peer has no mapping for the character" if b is None else
+                     "the peer writes another code")
+        return text
+    return reason
 
 
 # ---------------------------------------------------------------------------
@@ -250,6 +373,7 @@ def _plane_codes(plane):
     return [base | (l << 8) | t for l in range(0xA1, 0xFF) for t in range(0xA1, 0xFF)]
 
 
+@functools.lru_cache(maxsize=None)
 def _cns_origin_all(plane):
     """Every cell of the plane in the charmap, outside the BMP included."""
     out = {}
@@ -272,6 +396,59 @@ def _cns_icu_reason(c, mine, theirs):
         return ("the 2014 edition of ICU's table leaves this cell out; the 1992 edition has it")
     return ("the 2014 edition of ICU's table maps this cell to another character (%s here, "
             "%s in ICU); kelvo keeps the 1992 reading" % (value_text(mine), value_text(theirs)))
+
+
+def _cns_cells(plane):
+    nbytes = 2 if plane == 1 else 4
+    return [(c, nbytes, u, "both") for c, u in _cns_origin_all(plane).items() if u <= 0xFFFF]
+
+
+CNS_BEYOND_PLANE_7 = ("the peer writes the character in a plane past 7 (0x8E 0xA8 and on, the "
+                      "extension planes of later CNS 11643 editions), which x-euc-tw does not "
+                      "have")
+CNS_ICU_ENCODER_WHY = {
+    "beyond plane 7": CNS_BEYOND_PLANE_7,
+    "peer undefined": "ICU's table is the 2014 edition, which writes the character in a cell the "
+                      "1992 edition leaves empty",
+    "peer other": "the 2014 edition of ICU's table writes the character in a cell to which the "
+                  "1992 edition gives another character",
+    "kelvo only": "the 2014 edition of ICU's table no longer writes the character; kelvo keeps "
+                  "the 1992 cell",
+    "other": "the 2014 edition of ICU's table moved the character to another cell; kelvo keeps "
+             "the 1992 cell",
+}
+CNS_ICONV_ENCODER_WHY = {
+    "beyond plane 7": CNS_BEYOND_PLANE_7,
+    "peer undefined": "glibc's converter writes the character in a cell its own charmap "
+                      "leaves out (the charmap, kelvo's origin, has the plane only as far as "
+                      "the converter's tables of 1992 go)",
+}
+
+
+def _cns_encoder_lines(plane):
+    """The x-euc-tw encoder's differences from each peer for the characters
+    this plane writes (kelvo's code, or the peer's where kelvo has none)."""
+    planes = [_cns_cells(p) for p in range(1, 8)]
+    mine = converter_encoding(*planes)
+    decoding = {bytes([u]): u for u in range(0x80)}
+    for cells in planes:
+        decoding.update(decoding_of(cells))
+
+    def plane_of(b):
+        # Planes past 7 (the peers' extension planes) answer to plane 7's list.
+        return 1 if len(b) <= 2 else min(b[1] - 0xA0, 7)
+
+    def refine(u, a, b, kind):
+        if a is None and b is not None and len(b) == 4 and b[1] > 0xA7:
+            return "beyond plane 7"
+        return kind
+
+    lines = []
+    for peer, why in ((CNS_ICONV, CNS_ICONV_ENCODER_WHY), (CNS_ICU, CNS_ICU_ENCODER_WHY)):
+        lines += encoder_deviations(peer, mine, peer_encode(peer),
+                                    encoder_reason(decoding, why, refine),
+                                    lambda u, a, b: plane_of(a if a is not None else b) == plane)
+    return lines
 
 
 def cns_plane(plane):
@@ -304,6 +481,7 @@ def cns_plane(plane):
             theirs = peer_decode(peer, codes)
             lines, _ = deviations(peer, cells, theirs, codes, nbytes, reason)
             header += lines
+        header += _cns_encoder_lines(plane)
         return write_list(header, [(c, nbytes, u, "both") for c, u in cells.items()],
                           "cns_11643_plane_%d" % plane, CNS_TELLING.get(plane, ()))
     return {"file": "cns_11643_plane_%d" % plane, "build": build}
@@ -404,6 +582,22 @@ def _big5_peer_reason(c, mine, theirs):
         value_text(mine), value_text(theirs))
 
 
+BIG5_ENCODER_WHY = {
+    "peer eudc": "the peer writes Microsoft's end-user-defined private use into a cell where "
+                 "kelvo's table has UAO's character",
+    "kelvo only": "a character of UAO's extra cells (or the euro sign), which the peer's table "
+                  "lacks",
+    "duplicate": "several codes decode to the character; the peer writes another of them than "
+                 "Microsoft's cp950, which kelvo follows",
+}
+
+
+def _big5_refine(u, a, b, kind):
+    if kind == "peer other" and len(b) == 2 and eudc(int(b.hex(), 16)) == u:
+        return "peer eudc"
+    return kind
+
+
 BIG5_TELLING = [
     # The exceptions to the Unicode Consortium's Big5 mapping.
     ("decode", 0xA145, 0x2027), ("decode", 0xA14E, 0xFE51), ("decode", 0xA1C2, 0x00AF),
@@ -425,43 +619,54 @@ BIG5_TELLING = [
 ]
 
 
+@functools.lru_cache(maxsize=None)
+def _big5_data():
+    """The Big5 list's cells and what its header says of them."""
+    uao, dec, removed = big5_cells()
+    cp950 = icu_encode("windows-950", BMP, fallback=False)
+    by_char, decode_only = _duplicates(dec, cp950)
+    ruby_inverse = {}
+    for c in sorted(uao):
+        ruby_inverse.setdefault(uao[c], c)  # Ruby's encoder takes the lowest code
+    chosen = {u: c for c, u in dec.items() if c not in decode_only}
+    moved = sorted(u for u, c in chosen.items() if ruby_inverse.get(u) != c)
+
+    # One-way entries: ICU windows-950's fallbacks for the characters the
+    # decoding table does not reach. A fallback to one ASCII byte is written
+    # as that byte and a space, UAO's two-byte form of its approximations.
+    with_fallbacks = icu_encode("windows-950", BMP, fallback=True)
+    one_way = []
+    skipped_controls = []
+    for u in sorted(with_fallbacks):
+        if u in chosen or u < 0x80 or u in cp950 and cp950[u] == with_fallbacks[u]:
+            continue
+        b = with_fallbacks[u]
+        if len(b) == 1:
+            if b[0] < 0x20:
+                skipped_controls.append(u)
+                continue
+            code = (b[0] << 8) | 0x20
+        else:
+            code = int(b.hex(), 16)
+            if code not in dec:
+                continue
+        one_way.append((code, u))
+    approx = [(c, u) for c, u in one_way if c & 0xFF == 0x20]
+
+    cells = [(c, 2, u, "decode-only" if c in decode_only else "both") for c, u in dec.items()]
+    cells += [(u, 2, u, "encode-only") for u in range(0x81)]
+    cells += [(c, 2, u, "encode-only") for c, u in one_way]
+
+    return dict(uao=uao, dec=dec, removed=removed, by_char=by_char, moved=moved,
+                one_way=one_way, approx=approx, cells=cells,
+                skipped_controls=skipped_controls)
+
+
 def big5():
     def build():
-        uao, dec, removed = big5_cells()
-        cp950 = icu_encode("windows-950", BMP, fallback=False)
-        by_char, decode_only = _duplicates(dec, cp950)
-        ruby_inverse = {}
-        for c in sorted(uao):
-            ruby_inverse.setdefault(uao[c], c)  # Ruby's encoder takes the lowest code
-        chosen = {u: c for c, u in dec.items() if c not in decode_only}
-        moved = sorted(u for u, c in chosen.items() if ruby_inverse.get(u) != c)
-
-        # One-way entries: ICU windows-950's fallbacks for the characters the
-        # decoding table does not reach. A fallback to one ASCII byte is written
-        # as that byte and a space, UAO's two-byte form of its approximations.
-        with_fallbacks = icu_encode("windows-950", BMP, fallback=True)
-        one_way = []
-        skipped_controls = []
-        for u in sorted(with_fallbacks):
-            if u in chosen or u < 0x80 or u in cp950 and cp950[u] == with_fallbacks[u]:
-                continue
-            b = with_fallbacks[u]
-            if len(b) == 1:
-                if b[0] < 0x20:
-                    skipped_controls.append(u)
-                    continue
-                code = (b[0] << 8) | 0x20
-            else:
-                code = int(b.hex(), 16)
-                if code not in dec:
-                    continue
-            one_way.append((code, u))
-        approx = [(c, u) for c, u in one_way if c & 0xFF == 0x20]
-
-        cells = [(c, 2, u, "decode-only" if c in decode_only else "both") for c, u in dec.items()]
-        cells += [(u, 2, u, "encode-only") for u in range(0x81)]
-        cells += [(c, 2, u, "encode-only") for c, u in one_way]
-
+        d = _big5_data()
+        uao, dec, removed, by_char, moved = d["uao"], d["dec"], d["removed"], d["by_char"], d["moved"]
+        one_way, approx, cells, skipped_controls = d["one_way"], d["approx"], d["cells"], d["skipped_controls"]
         if skipped_controls:
             raise ValueError("windows-950 falls back to control bytes: %r" % skipped_controls)
         header = [
@@ -506,6 +711,11 @@ def big5():
             theirs = peer_decode(peer, BIG5_CODES)
             lines, _ = deviations(peer, dec, theirs, BIG5_CODES, 2, _big5_peer_reason)
             header += lines
+        decoding = {bytes([u]): u for u in range(0x80)}
+        decoding.update(decoding_of(cells))
+        for peer in (BIG5_ICU, BIG5_ICONV):
+            header += encoder_deviations(peer, converter_encoding(cells), peer_encode(peer),
+                                         encoder_reason(decoding, BIG5_ENCODER_WHY, _big5_refine))
         return write_list(header, cells, "big5", BIG5_TELLING)
     return {"file": "big5", "build": build}
 
@@ -525,6 +735,13 @@ def in_hkscs_area(code):
 def _hkscs_reason(c, mine, theirs):
     if theirs is None:
         return "the peer leaves the cell undefined"
+    if theirs == OUTSIDE:
+        return ("the peer decodes a character outside the BMP (HKSCS-2004/2008 gave the cell a "
+                "supplementary code point); kelvo's tables are 16-bit and keep the HKSCS-2001 "
+                "private use")
+    if theirs == SEQUENCE:
+        return ("the peer decodes two characters, a letter and a combining mark; a cell here "
+                "holds one, the precomposed or private-use character of HKSCS-2001")
     if mine is not None and 0xE000 <= mine <= 0xF8FF and not 0xE000 <= theirs <= 0xF8FF:
         return ("a private-use character here, a standard character in the peer (HKSCS-2004/"
                 "2008 and Unicode 4.1 gave these cells code points of their own; kelvo keeps "
@@ -532,6 +749,63 @@ def _hkscs_reason(c, mine, theirs):
     if mine is None:
         return "the peer decodes a cell the list leaves out"
     return "another character in the peer (a later HKSCS edition or another Unicode reading)"
+
+
+def big5_hkscs_reads_big5(code, big5_decoding):
+    """Whether the Big5-HKSCS decoder reads `code` through the Big5 table: the
+    Big5 pairs cover leads 0xA1-0xC6 and 0xC9-0xF9 and come before the HKSCS
+    pairs that share 0xC6 and 0xF9."""
+    lead = code >> 8
+    if lead in (0xC6, 0xF9):
+        return code in big5_decoding
+    return 0xA1 <= lead <= 0xC5 or 0xC9 <= lead <= 0xF8
+
+
+HKSCS_ENCODER_WHY = {
+    "big5 first": "the Big5 table comes first: kelvo writes the character's Big5 (UAO) code, a "
+                  "cell that Big5-HKSCS reads through the HKSCS table as another character",
+    "duplicate": "several codes decode to the character; kelvo writes another of them",
+}
+
+
+def _hkscs_lines(cells):
+    """The Big5-HKSCS converter's differences from each peer: every two-byte
+    code decoded, every BMP character encoded."""
+    big5_cells = _big5_data()["cells"]
+    b5 = {c: u for c, n, u, d in big5_cells if d != "encode-only"}
+    hk = {c: u for c, n, u, d in cells if d != "encode-only"}
+    model = {}
+    for c in BIG5_CODES:
+        u = (b5 if big5_hkscs_reads_big5(c, b5) else hk).get(c)
+        if u is not None:
+            model[c] = u
+    big5_encoding = encoding_of(big5_cells)
+    mine = converter_encoding(big5_cells, cells)
+    decoding = {bytes([u]): u for u in range(0x80)}
+    decoding.update({c.to_bytes(2, "big"): u for c, u in model.items()})
+
+    def refine(u, a, b, kind):
+        if kind == "one-way" and u >= 0x80 and big5_encoding.get(u) == a and a in decoding:
+            return "big5 first"
+        return kind
+
+    def reason(c, a, b):
+        if big5_hkscs_reads_big5(c, b5):
+            return "read through the Big5 table: " + _big5_peer_reason(c, a, b)
+        return _hkscs_reason(c, a, b)
+
+    lines = []
+    for peer in (HKSCS_ICU, HKSCS_ICONV):
+        theirs = peer_decode(peer, BIG5_CODES)
+        found, outside = deviations(peer, model, theirs, BIG5_CODES, 2, reason)
+        lines += found
+        if outside:
+            lines.append(("note", "%s decodes %d further codes outside the BMP (later HKSCS "
+                          "editions), where kelvo's 16-bit tables have no cell" % (peer, outside)))
+    for peer in (HKSCS_ICU, HKSCS_ICONV):
+        lines += encoder_deviations(peer, mine, peer_encode(peer),
+                                    encoder_reason(decoding, HKSCS_ENCODER_WHY, refine))
+    return lines
 
 
 def hkscs():
@@ -575,17 +849,13 @@ def hkscs():
              "%+d private use against them)" % (total, pua_total, total - 9282,
                                                  pua_total - 6157)),
             ("note", "in Big5-HKSCS the Big5 table comes first: where it maps a code of "
-             "0xC6A1-0xC6FE or 0xF9D6-0xF9FE, this list's cell there is not reached in decoding"),
+             "0xC6A1-0xC6FE or 0xF9D6-0xF9FE, this list's cell there is not reached in decoding; "
+             "in encoding, a character both tables have is written with its Big5 code, and UAO's "
+             "extra cells in the leads HKSCS reads (U+00C0 -> 0xA0A7) do not read back"),
+            ("note", "the peer-deviation lines are the Big5-HKSCS converter's: every two-byte "
+             "code through its pairs, and every BMP character through its encoder"),
         ]
-        codes = [c for c in BIG5_CODES if in_hkscs_area(c)]
-        for peer in (HKSCS_ICU, HKSCS_ICONV):
-            theirs = peer_decode(peer, codes)
-            lines, outside = deviations(peer, dec, theirs, codes, 2, _hkscs_reason)
-            header += lines
-            if outside:
-                header.append(("note", "%s decodes %d of these codes outside the BMP (later "
-                               "HKSCS editions); kelvo's tables are 16-bit and keep the "
-                               "private-use characters there" % (peer, outside)))
+        header += _hkscs_lines(cells)
         return write_list(header, cells, "hkscs", [("decode", 0x8840, 0xF303),
                                                    ("encode", 0xF303, 0x8840)])
     return {"file": "hkscs", "build": build}
