@@ -585,8 +585,8 @@ def _big5_peer_reason(c, mine, theirs):
 BIG5_ENCODER_WHY = {
     "peer eudc": "the peer writes Microsoft's end-user-defined private use into a cell where "
                  "kelvo's table has UAO's character",
-    "kelvo only": "a character of UAO's extra cells (or the euro sign), which the peer's table "
-                  "lacks",
+    "kelvo only": "a character of UAO's table that the peer's table lacks (UAO's extra areas, "
+                  "and cells such as the euro sign at 0xA3E1)",
     "duplicate": "several codes decode to the character; the peer writes another of them than "
                  "Microsoft's cp950, which kelvo follows",
 }
@@ -764,6 +764,9 @@ def big5_hkscs_reads_big5(code, big5_decoding):
 HKSCS_ENCODER_WHY = {
     "big5 first": "the Big5 table comes first: kelvo writes the character's Big5 (UAO) code, a "
                   "cell that Big5-HKSCS reads through the HKSCS table as another character",
+    "big5 first, unread": "the Big5 table comes first: kelvo writes the character's Big5 (UAO) "
+                          "code, a cell of the leads Big5-HKSCS reads through the HKSCS table "
+                          "that this list leaves undefined",
     "duplicate": "several codes decode to the character; kelvo writes another of them",
 }
 
@@ -785,8 +788,9 @@ def _hkscs_lines(cells):
     decoding.update({c.to_bytes(2, "big"): u for c, u in model.items()})
 
     def refine(u, a, b, kind):
-        if kind == "one-way" and u >= 0x80 and big5_encoding.get(u) == a and a in decoding:
-            return "big5 first"
+        # A character of a real Big5 cell that Big5-HKSCS reads otherwise.
+        if kind == "one-way" and u >= 0x80 and big5_encoding.get(u) == a and b5.get(int(a.hex(), 16)) == u:
+            return "big5 first" if a in decoding else "big5 first, unread"
         return kind
 
     def reason(c, a, b):
