@@ -39,6 +39,13 @@ POOL = [
     # byte, line ends inside a shift and a character; then conjoining jamo.
     b"\x1b$)C\x0e\x30\x21\x0fA\x1b$)X\x1b$x\x1bZ\x0e\x30\n\x0e\x30\x21\r\n\x0e \t\x1b\x0f\x0e\x24\x54\x30",
     "\u1100\u1161\u11a8\u1100\u1102\u1165\u11c3\uac00\u11a8\u1159\u1184".encode("utf-16-le"),
+    # Traditional Chinese: cp950 text with UAO's extra areas, the euro and an
+    # undefined 0xA3 cell; Big5-HKSCS text with the overlapping leads and a
+    # two-character cell of other converters; EUC-TW planes 1, 2 and 7, plane
+    # 1's four-byte form, a plane byte past 7 and a plane-2 code cut short.
+    enc("繁體中文 ABC 碁銹", "cp950") + b"\xa3\xe1\xa3\xc0\x81\x40\xa0\xa7\xfa\x40\xc6\xa1\xf9\xfe",
+    enc("香港增補字符集 ABC", "big5hkscs") + b"\x88\x40\x88\x62\xc7\xa1\xc6\xa1\xf9\xd6",
+    b"\xc4\xa1\xa4\xa1 ABC \x8e\xa2\xa1\xa1\x8e\xa7\xa1\xa1\x8e\xa1\xc4\xa1\x8e\xa8\xa1\xa1\x8e\xa2\xa1",
     enc("Привет, мир!", "koi8_r"),
     enc("Grüße, café €", "cp1252"),
     b"\\u00e9\\u4e00\\uD83D\\uDE00\\u\\\\x",

@@ -11,6 +11,22 @@ extern const MappingTable kAdobeSymbolEncodingEncoding;  // Adobe-Symbol-Encodin
 extern const MappingTable kArmscii8Decoding;  // armscii-8 decoding
 extern const MappingTable kArmscii8Encoding;  // armscii-8 encoding
 extern const MappingTable kAsciiIdentityTable;  // ascii-identity
+extern const MappingTable kBig5Decoding;  // big5 decoding
+extern const MappingTable kBig5Encoding;  // big5 encoding
+extern const MappingTable kCns11643Plane1Decoding;  // cns-11643-plane-1 decoding
+extern const MappingTable kCns11643Plane1Encoding;  // cns-11643-plane-1 encoding
+extern const MappingTable kCns11643Plane2Decoding;  // cns-11643-plane-2 decoding
+extern const MappingTable kCns11643Plane2Encoding;  // cns-11643-plane-2 encoding
+extern const MappingTable kCns11643Plane3Decoding;  // cns-11643-plane-3 decoding
+extern const MappingTable kCns11643Plane3Encoding;  // cns-11643-plane-3 encoding
+extern const MappingTable kCns11643Plane4Decoding;  // cns-11643-plane-4 decoding
+extern const MappingTable kCns11643Plane4Encoding;  // cns-11643-plane-4 encoding
+extern const MappingTable kCns11643Plane5Decoding;  // cns-11643-plane-5 decoding
+extern const MappingTable kCns11643Plane5Encoding;  // cns-11643-plane-5 encoding
+extern const MappingTable kCns11643Plane6Decoding;  // cns-11643-plane-6 decoding
+extern const MappingTable kCns11643Plane6Encoding;  // cns-11643-plane-6 encoding
+extern const MappingTable kCns11643Plane7Decoding;  // cns-11643-plane-7 decoding
+extern const MappingTable kCns11643Plane7Encoding;  // cns-11643-plane-7 encoding
 extern const MappingTable kGb18030FourByteDecoding;  // gb18030-four-byte decoding
 extern const MappingTable kGb18030FourByteEncoding;  // gb18030-four-byte encoding
 extern const MappingTable kGb18030TwoByteExtensionDecoding;  // gb18030-two-byte-extension decoding
@@ -18,6 +34,8 @@ extern const MappingTable kGb18030TwoByteExtensionEncoding;  // gb18030-two-byte
 extern const MappingTable kGeostd8Decoding;  // GEOSTD8 decoding
 extern const MappingTable kGeostd8Encoding;  // GEOSTD8 encoding
 extern const MappingTable kHangulSyllablesTable;  // Hangul syllables
+extern const MappingTable kHkscsDecoding;  // hkscs decoding
+extern const MappingTable kHkscsEncoding;  // hkscs encoding
 extern const MappingTable kIbm850Decoding;  // IBM850 decoding
 extern const MappingTable kIbm850Encoding;  // IBM850 encoding
 extern const MappingTable kIbm852Decoding;  // IBM852 decoding

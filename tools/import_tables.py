@@ -25,11 +25,13 @@ import table_sources as src  # noqa: E402
 import korean_recipes  # noqa: E402
 import multi_byte_recipes_gb  # noqa: E402
 import multi_byte_recipes_japanese  # noqa: E402
+import multi_byte_recipes_traditional  # noqa: E402
 import single_byte_recipes  # noqa: E402
 
 # Every recipe, one module per family of lists.
 RECIPES = (single_byte_recipes.RECIPES + korean_recipes.RECIPES + multi_byte_recipes_gb.RECIPES
            + multi_byte_recipes_japanese.RECIPES)
+RECIPES += multi_byte_recipes_traditional.LISTS
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCE_DIR = os.path.join(ROOT, "tables", "source")

@@ -124,14 +124,16 @@ TEST_P(MultiByteDecoder, DecodesEveryListedCodeAsItsLists) {
 
 // Every one- and two-byte input: a sequence the lists map decodes to its
 // character, any other begins with U+FFFD (or the byte itself, for bytes
-// below 0x20 and 0xA0).
+// below 0x20 and 0xA0). Two spaces follow the pair, so that a class reading
+// four bytes (EUC-TW's planes) sees a whole sequence rather than a prefix
+// the decoder holds for more input.
 TEST_P(MultiByteDecoder, SequencesNoListMapsDecodeToNothing) {
   const MultiByteConverter& c = *GetParam();
   std::vector<ListTables> lists = PairLists(c);
   QvPtr<UnicodeDecoder> dec = Make<UnicodeDecoder>(c.constructor);
   int failures = 0;
   for (uint32_t w = 0; w < 0x10000 && failures < 10; ++w) {
-    const std::string bytes{static_cast<char>(w >> 8), static_cast<char>(w & 0xFF)};
+    const std::string bytes{static_cast<char>(w >> 8), static_cast<char>(w & 0xFF), ' ', ' '};
     Reading want = ModelDecode(c, lists, bytes);
     const uint8_t b0 = static_cast<uint8_t>(bytes[0]);
     const char16_t expected = want.mapped ? want.unicode : (b0 < 0x20 || b0 == 0xA0) ? b0 : 0xFFFD;

@@ -107,6 +107,29 @@ const std::vector<Charset>& JoinedCharsets() {
       {"x-x11johab", kEncoder, 0, {},
        {u"\u1100\u1161\u11A8", u"\u1100", u"\u1100\u1102\u1165\u11C3", u"\uAC00\u11A8\u1161",
         u"\u1159\u1184\u11D9A\u1176"}},
+      // Traditional Chinese. EUC-TW: plane 1's four-byte form (no pair),
+      // planes 2-7 whole and cut, a plane byte past 7, a lone lead.
+      {"x-euc-tw", kBoth, kRoundTrip,
+       {"\x8E\xA1\xC4\xA1", "\x8E\xA2\xA1\xA1", "\x8E\xA2\xA1", "\x8E\xA2", "\x8E\xA8\xA1\xA1",
+        "\x8E\xA7\xA1\xA1", "\xC4\x41", "\xA4"}},
+      {"x-cns-11643-1", kEncoder, 0, {}, {u"\u4E00A"}}, {"x-cns-11643-2", kEncoder, 0, {}, {u"\u4E42\u4E00"}},
+      {"x-cns-11643-3", kEncoder}, {"x-cns-11643-4", kEncoder}, {"x-cns-11643-5", kEncoder},
+      {"x-cns-11643-6", kEncoder}, {"x-cns-11643-7", kEncoder},
+      // Big5 does not round-trip: its encoder writes approximations ("c " for
+      // U+00A9), compatibility ideographs as their unified ones and U+0080
+      // as 0x00 0x80, none of which read back as the character.
+      {"Big5", kBoth, 0, {"\xA3\xC0", "\xA3\xE1", "\x80", "\xFF", "\x7F", "\xA4", "\xA4\x40", "\x81\x40", "\xA1\x7F"},
+       {u"\u00A9\u00A6", u"\u0080"}},
+      {"x-x-big5", kEncoder, 0, {}, {u"A\u4E00"}},
+      // Big5-HKSCS does not round-trip: the Big5 table comes first in
+      // encoding, so a character of UAO's extra cells is written with a code
+      // of leads the decoder reads through the HKSCS table (U+00C0 is
+      // 0xA0A7, which decodes to U+EE60), and the private-use twins of the
+      // HKSCS characters only encode. Overlapping leads 0xC6 and 0xF9 both
+      // ways, a two-character cell of other converters.
+      {"Big5-HKSCS", kBoth, 0, {"\xC6\xA1", "\xC6\xFE", "\xC7\xA1", "\xF9\xFE", "\xF9\xD5", "\x88\x62", "\x88\x40"},
+       {u"\u00C0\uF303"}},
+      {"hkscs-1", kEncoder, 0, {}, {u"A\uF303\u4E00"}},
   };
   return kJoined;
 }
