@@ -11,7 +11,11 @@
 //   [5..]  the source bytes
 //
 // Each Read writes at an offset into a destination with guard units around
-// its count; a write outside is a finding too.
+// its count; a write outside is a finding too. Decoders that read the
+// eight-byte Hangul composition only whole (the conformance table's
+// kCompositionsReadWhole) read a cut one as its four jamo: for them the two
+// texts are compared with every syllable spelled as those jamo, as the
+// conformance harness does.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -20,6 +24,7 @@
 #include "fuzz/fuzz_module.h"
 #include "host/converter_input_stream.h"
 #include "host/qv_input_stream.h"
+#include "tests/unit/conformance/conformance.h"
 
 using namespace kelvo;
 using namespace kelvo::fuzz;
@@ -114,6 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   whole.count = static_cast<uint32_t>(bytes.size() * 2 + 16);
   Run ref = ReadAll(bytes, name, replace, whole);
   Run got = ReadAll(bytes, name, replace, plan);
+  const conformance::Charset* line = conformance::FindJoined(charset);
+  if (line && (line->quirks & conformance::kCompositionsReadWhole)) {
+    ref.text = conformance::SpellSyllablesAsJamo(ref.text);
+    got.text = conformance::SpellSyllablesAsJamo(got.text);
+  }
   if (!(ref == got)) Fail("the cuts changed what was read: " + Describe(charset, replace, plan, ref, got));
   return 0;
 }
