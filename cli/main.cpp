@@ -9,6 +9,7 @@
 // Reads the files in order (or standard input, also for "-") through the
 // converter input stream and writes the converted text to standard output.
 // Exit status: 0 done, 1 conversion or charset error, 2 usage error.
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -238,6 +239,30 @@ void ChooseResourceDirectory() {
   if (std::filesystem::is_directory(beside, error)) QV_SetResourceDirectory(beside.c_str());
 }
 
+// Why the property files cannot be read, or empty when they can: every
+// lookup by name (aliases such as "latin1", titles for -l) reads the alias
+// file, and without it a good name would look unknown.
+std::string DataProblem() {
+  static constexpr char kAliasFile[] = "resource:/res/charsetalias.properties";
+  const qvCString directory = QV_GetResourceDirectory();
+  qvCString path;
+  if (QV_FAILED(QV_ResolveResourceURL(kAliasFile, path)))
+    return "cannot read the alias file res/charsetalias.properties in the data directory '" + directory +
+           "' (KELVO_DATA_DIR sets the directory)";
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return "cannot read the alias file '" + path + "': " + std::strerror(errno);
+  std::fclose(file);
+  return {};
+}
+
+// Standard output is complete: everything written and flushed.
+bool OutputComplete() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
+
+int OutputFailed() {
+  std::fprintf(stderr, "%s: cannot write the output\n", kProgram);
+  return kExitConversion;
+}
+
 // Output goes through stdio's buffer; a failed write ends the conversion.
 bool WriteOut(const char* bytes, size_t count) { return std::fwrite(bytes, 1, count, stdout) == count; }
 
@@ -246,10 +271,14 @@ int Run(int argc, char** argv) {
   if (std::string error = Parse(argc, argv, args); !error.empty()) return UsageError(error);
   if (args.help) {
     Usage(stdout);
-    return kExitOk;
+    return OutputComplete() ? kExitOk : OutputFailed();
   }
 
   ChooseResourceDirectory();
+  if (std::string problem = DataProblem(); !problem.empty()) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());
+    return kExitConversion;
+  }
   QvPtr<qvIComponentManager> cm;
   QvPtr<qvIModule> module;
   Result r = QV_GetComponentManager(cm.StartAssignment());
@@ -294,7 +323,7 @@ int Run(int argc, char** argv) {
                                                           : "encode";
       std::printf("%-24s %-14s %s\n", n.c_str(), directions, Title(catalog.get(), n).c_str());
     }
-    return std::fflush(stdout) == 0 ? kExitOk : kExitConversion;
+    return OutputComplete() ? kExitOk : OutputFailed();
   }
 
   std::string from = PreferredName(catalog.get(), charsets.decoders, args.from);

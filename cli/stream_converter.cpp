@@ -38,7 +38,9 @@ StreamConverter::StreamConverter(QvPtr<UnicodeDecoder> decoder, QvPtr<UnicodeEnc
       encodeRoom_(options_.outBlock) {
   // Encoders report every character they cannot represent, and "?" is
   // written here, once per character: an encoder that replaces by itself
-  // would write one "?" for each half of a surrogate pair.
+  // would write one "?" for each half of a surrogate pair. One that cannot
+  // report (it drops by design) has its units screened instead.
+  if (encoder_) writable_.Probe(encoder_.get(), encoder_->SetErrorBehavior(ON_ERROR_SIGNAL, nullptr, u'?'));
 }
 
 bool StreamConverter::Grow(int32_t& room, int32_t capacity) {
@@ -81,7 +83,7 @@ bool StreamConverter::FeedText(const Unichar* units, size_t count) {
   if (stopped_) return false;
   while (count > 0) {
     int32_t slice = static_cast<int32_t>(std::min<size_t>(count, INT32_MAX / 2));
-    if (!Encode(units, slice)) return false;
+    if (!EncodeUnits(units, slice)) return false;
     units += slice;
     count -= static_cast<size_t>(slice);
   }
@@ -106,7 +108,7 @@ bool StreamConverter::Decode(const char* bytes, int32_t count) {
         inputOffset_ = base + static_cast<uint64_t>(count);
         return Stop("the decoder failed with " + Hex(r));
       }
-      if (!Encode(units_.data(), destLength)) return false;
+      if (!EncodeUnits(units_.data(), destLength)) return false;
       // The decoder's count leaves out exactly the byte to skip: the caller
       // resets it and goes on one byte past that count. The count may be -1
       // when the fault lies in a byte held from the previous piece.
@@ -123,13 +125,13 @@ bool StreamConverter::Decode(const char* bytes, int32_t count) {
       decoder_->Reset();
       decoderHolds_ = false;
       static const Unichar kReplacement = 0xFFFD;
-      if (!Encode(&kReplacement, 1)) return false;
+      if (!EncodeUnits(&kReplacement, 1)) return false;
       int64_t resume = skipped + 1 - static_cast<int64_t>(base);
       pos = static_cast<int32_t>(std::clamp<int64_t>(resume, pos, count));
       decodeRoom_ = options_.outBlock;
       continue;
     }
-    if (!Encode(units_.data(), destLength)) return false;
+    if (!EncodeUnits(units_.data(), destLength)) return false;
     pos += srcLength;
     if (r == STATUS_MORE_OUTPUT) {
       if (srcLength == 0 && destLength == 0) {
@@ -149,6 +151,52 @@ bool StreamConverter::Decode(const char* bytes, int32_t count) {
     }
   }
   inputOffset_ = base + static_cast<uint64_t>(count);
+  return true;
+}
+
+bool StreamConverter::EncodeUnits(const Unichar* units, int32_t count) {
+  if (count <= 0) return true;
+  if (heldHigh_ != 0) {
+    joined_.assign(1, heldHigh_);
+    joined_.insert(joined_.end(), units, units + count);
+    heldHigh_ = 0;
+    units = joined_.data();
+    count = static_cast<int32_t>(joined_.size());
+  }
+  // A piece may end between the halves of a pair (the reader's block is
+  // any size): the high half waits, so the character is named and encoded
+  // whole however the text was cut.
+  if (IsHigh(units[count - 1])) heldHigh_ = units[--count];
+  return Screen(units, count);
+}
+
+bool StreamConverter::Screen(const Unichar* units, int32_t count) {
+  if (count <= 0) return true;
+  if (!writable_.active()) return Encode(units, count);
+  int32_t pos = 0;
+  while (pos < count) {
+    int32_t run = pos;
+    while (run < count && writable_.Writable(units[run])) ++run;
+    if (run > pos && !Encode(units + pos, run - pos)) return false;
+    if (run == count) break;
+    // A unit the encoder would drop: reported, or replaced, as a character
+    // the charset lacks. (Surrogates are never written by such encoders; a
+    // pair is one character.)
+    uint32_t character = units[run];
+    pos = run + 1;
+    if (IsHigh(units[run]) && pos < count && IsLow(units[pos])) {
+      character = 0x10000 + ((character - 0xD800) << 10) + (units[pos] - 0xDC00u);
+      ++pos;
+    }
+    ++charactersEncoded_;
+    if (!options_.replaceErrors) {
+      char text[64];
+      std::snprintf(text, sizeof text, "cannot convert U+%04" PRIX32 " at character offset %" PRIu64 " to ",
+                    character, charactersEncoded_ - 1);
+      return Stop(text + options_.targetName);
+    }
+    if (!EncodeReplacement()) return false;
+  }
   return true;
 }
 
@@ -216,6 +264,7 @@ bool StreamConverter::Encode(const Unichar* units, int32_t count) {
 
 bool StreamConverter::EncodeReplacement() {
   static const Unichar kQuestion = u'?';
+  if (!writable_.Writable(kQuestion)) return Stop("the replacement \"?\" cannot be written in " + options_.targetName);
   const int32_t capacity = static_cast<int32_t>(bytes_.size());
   int32_t room = encodeRoom_;
   for (;;) {
@@ -260,6 +309,11 @@ bool StreamConverter::CloseEncoder() {
 
 bool StreamConverter::Finish() {
   if (stopped_) return false;
+  if (heldHigh_ != 0) {
+    // The text ends with the high half of a pair alone.
+    const Unichar high = std::exchange(heldHigh_, 0);
+    if (!Screen(&high, 1)) return false;
+  }
   if (decoderHolds_) {
     // The input ended inside a character.
     if (!options_.replaceErrors)
@@ -267,7 +321,7 @@ bool StreamConverter::Finish() {
     decoder_->Reset();
     decoderHolds_ = false;
     static const Unichar kReplacement = 0xFFFD;
-    if (!Encode(&kReplacement, 1)) return false;
+    if (!EncodeUnits(&kReplacement, 1)) return false;
   }
   if (!CloseEncoder()) return false;
   return true;

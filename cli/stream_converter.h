@@ -9,6 +9,7 @@
 
 #include "host/qv_ptr.h"
 #include "host/unicode_converters.h"
+#include "support/writable_units.h"
 
 namespace kelvo::cli {
 
@@ -51,6 +52,12 @@ class StreamConverter {
 
  private:
   bool Decode(const char* bytes, int32_t count);
+  // Every unit of the text goes through here: a high surrogate at the end
+  // of a piece waits for the next piece, so a pair is never cut between
+  // calls, and an encoder that drops units by design gets only the units it
+  // writes (Screen).
+  bool EncodeUnits(const Unichar* units, int32_t count);
+  bool Screen(const Unichar* units, int32_t count);
   bool Encode(const Unichar* units, int32_t count);
   bool EncodeReplacement();
   bool CloseEncoder();
@@ -77,6 +84,9 @@ class StreamConverter {
   uint64_t charactersEncoded_ = 0;  // code points handed to the encoder so far
   Unichar pendingHigh_ = 0;         // the last unit handed over, when a high surrogate
   bool dropLowSurrogate_ = false;   // a reported high surrogate ended the last block
+  Unichar heldHigh_ = 0;            // a high surrogate that ended the last piece, not yet encoded
+  std::vector<Unichar> joined_;     // heldHigh_ and the next piece
+  WritableUnits writable_;          // what an encoder that drops by design writes
   bool stopped_ = false;
   bool encoderClosed_ = false;
   std::string error_;

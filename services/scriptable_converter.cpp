@@ -115,6 +115,9 @@ Result ScriptableConverterService::PrepareConverters() {
   r = catalog->GetEncoderForAtom(atom.get(), encoder.StartAssignment());
   if (QV_FAILED(r)) return r;
   r = encoder->SetErrorBehavior(ON_ERROR_REPLACE, nullptr, kQuestionMark);
+  writable.Probe(encoder.get(), r);
+  // An encoder that cannot replace drops by design: its units are screened.
+  if (r == STATUS_NOT_IMPLEMENTED) r = STATUS_OK;
   if (QV_FAILED(r)) return r;
   decoder = nullptr;
   return catalog->GetDecoderForAtom(atom.get(), decoder.StartAssignment());
@@ -141,21 +144,41 @@ Result ScriptableConverterService::EncodeString(const Unichar* source, char** re
   if (!out.Allocate(max)) return STATUS_OUT_OF_MEMORY;
 
   int32_t written = 0;
+  auto question = [&]() {
+    int32_t one = 0;
+    bool noRoom = false;
+    Result r = ConvertAll(encoder.get(), &kQuestionMark, 1, out, written, &one, &noRoom);
+    return QV_FAILED(r) ? (noRoom ? STATUS_OUT_OF_MEMORY : STATUS_FAILURE) : STATUS_OK;
+  };
+  // Encodes source[from .. to-1].
+  auto encodeRun = [&](int32_t pos, int32_t to) {
+    while (pos < to) {
+      int32_t consumed = 0;
+      bool noRoom = false;
+      Result r = ConvertAll(encoder.get(), source + pos, to - pos, out, written, &consumed, &noRoom);
+      if (QV_FAILED(r)) return noRoom ? STATUS_OUT_OF_MEMORY : STATUS_FAILURE;
+      pos += consumed;
+      if (r != STATUS_ENC_NO_MAPPING) break;
+      // Encoders that ignore the replacement setting (the GB family) still
+      // report the character they lack; it becomes "?" like everywhere else
+      // instead of ending the text.
+      if (consumed == 0) ++pos;
+      if (Result q = question(); QV_FAILED(q)) return q;
+    }
+    return STATUS_OK;
+  };
+  // An encoder that drops by design gets only the units it writes; each
+  // other character (a pair is one) becomes "?".
   int32_t pos = 0;
   while (pos < n) {
-    int32_t consumed = 0;
-    bool noRoom = false;
-    Result r = ConvertAll(encoder.get(), source + pos, n - pos, out, written, &consumed, &noRoom);
-    if (QV_FAILED(r)) return noRoom ? STATUS_OUT_OF_MEMORY : STATUS_FAILURE;
-    pos += consumed;
-    if (r != STATUS_ENC_NO_MAPPING) break;
-    // Encoders that ignore the replacement setting (the GB family) still
-    // report the character they lack; it becomes "?" like everywhere else
-    // instead of ending the text.
-    if (consumed == 0) ++pos;
-    int32_t one = 0;
-    r = ConvertAll(encoder.get(), &kQuestionMark, 1, out, written, &one, &noRoom);
-    if (QV_FAILED(r)) return noRoom ? STATUS_OUT_OF_MEMORY : STATUS_FAILURE;
+    int32_t run = pos;
+    while (run < n && writable.Writable(source[run])) ++run;
+    if (Result r = encodeRun(pos, run); QV_FAILED(r)) return r;
+    if (run == n) break;
+    pos = run + 1;
+    if (source[run] >= 0xD800 && source[run] <= 0xDBFF && pos < n && source[pos] >= 0xDC00 && source[pos] <= 0xDFFF)
+      ++pos;
+    if (Result q = question(); QV_FAILED(q)) return q;
   }
   *result = out.Release(written);
   return STATUS_OK;

@@ -8,6 +8,7 @@
 #include "host/qv_supports.h"
 #include "host/unicode_converters.h"
 #include "support/plain_counted.h"
+#include "support/writable_units.h"
 #include "host/scriptable_converter.h"
 
 namespace kelvo {
@@ -32,6 +33,9 @@ class ScriptableConverterService final : public PlainCounted<ScriptableConverter
   qvString charset;
   QvPtr<UnicodeEncoder> encoder;
   QvPtr<UnicodeDecoder> decoder;
+  // For an encoder that drops units by design: the units it writes; the
+  // others become "?" here, as for any other encoder.
+  WritableUnits writable;
 };
 
 Result CreateScriptableConverter(qvISupports* outer, const QvID& iid, void** result);

@@ -40,10 +40,13 @@ Result Utf16DecoderBase::Convert(const char* src, int32_t* srcLength, Unichar* d
       state = kNothingHeld;
     } else if (unit == 0xFFFE) {
       // A mark of the other byte order: the label is wrong, and every later
-      // call says so again until Reset. The failure lies at the mark's first
-      // byte, which a previous call took when it came alone: -1 points at it,
-      // so the position is the same however the input was cut.
-      *srcLength = byteHeld ? -1 : 0;
+      // call says so again until Reset. A caller goes on one byte past the
+      // count, so the count leaves out the mark's second byte: the caller
+      // then resumes after the whole mark, at a unit boundary, and the
+      // position is the same however the input was cut (the first byte,
+      // when a previous call took it alone, is already consumed). Never
+      // negative.
+      *srcLength = byteHeld ? 0 : 1;
       *destLength = 0;
       return STATUS_ILLEGAL_INPUT;
     } else {

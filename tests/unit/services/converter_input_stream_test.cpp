@@ -111,6 +111,10 @@ TEST(ConverterInputStream, ReadsTheTextWhateverTheCuts) {
       {"cut by the end, told", u"UTF-8", "ok\xF0\x9F\x98", false, u"ok", STATUS_MORE_INPUT},
       // A pass of a byte-order mark alone gives no units; the text goes on.
       {"byte-order mark", u"UTF-16LE", std::string("\xFF\xFE" "A\0B\0", 6), false, u"AB", STATUS_OK},
+      // A mark of the other byte order is replaced whole: the text goes on
+      // at the unit after it, not a byte into it.
+      {"wrong-order mark, replaced", u"UTF-16LE", std::string("\xFE\xFF" "A\0B\0", 6), true, u"\uFFFDAB", STATUS_OK},
+      {"wrong-order mark, stopping", u"UTF-16BE", std::string("\xFF\xFE\0A", 4), false, u"", STATUS_ILLEGAL_INPUT},
       {"empty source", u"UTF-8", "", false, u"", STATUS_OK},
   };
   for (const Case& c : cases) {

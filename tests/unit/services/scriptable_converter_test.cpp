@@ -107,13 +107,21 @@ TEST(ScriptableConverter, EncodesWholeStrings) {
       // The encoder that ignores the replacement setting still gets '?'
       // and the text goes on after the character.
       {u"x-kelvo-toy-signal", u"a\u00E9b\u4E2D\u4E2Dc", "a?b??c"},
+      // The encoder that drops what it cannot write, by design: what it
+      // drops (U+00E9, the nominal letter U+0628 it claims, a pair) is "?"
+      // too, and nothing of the text is lost silently.
+      {u"x-iso-8859-6-8-x", u"caf\u00E9 \u0628 \uFE8F\U0001F600", "caf? ? \xC8?"},
   };
   ScopedToyConverters toys;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::u16string(c.charset).size());
-    // The toy has an encoder only: SetCharset reports the missing decoder.
+    // The toy and the Arabic forms have an encoder only: SetCharset reports
+    // the missing decoder.
     QvPtr<ScriptableConverter> conv =
-        Converter(c.charset, std::u16string(c.charset) == u"x-kelvo-toy-signal" ? STATUS_NO_CONVERTER : STATUS_OK);
+        Converter(c.charset, std::u16string(c.charset) == u"x-kelvo-toy-signal" ||
+                                     std::u16string(c.charset) == u"x-iso-8859-6-8-x"
+                                 ? STATUS_NO_CONVERTER
+                                 : STATUS_OK);
     Bytes e = Encode(conv.get(), c.text);
     EXPECT_EQ(e.status, STATUS_OK);
     EXPECT_EQ(e.bytes, c.bytes);

@@ -2,6 +2,7 @@
 // encoder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -68,8 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DecodeCase{"LeMarkSkipped", false, {0xFF, 0xFE, 0x41, 0x00}, 8, STATUS_OK, 4, u"A"},
         DecodeCase{"BeMarkSkipped", true, {0xFE, 0xFF, 0x00, 0x41}, 8, STATUS_OK, 4, u"A"},
-        DecodeCase{"BeWrongOrderMarkFails", true, {0xFF, 0xFE, 0x00, 0x41}, 8, STATUS_ILLEGAL_INPUT, 0, u""},
-        DecodeCase{"LeWrongOrderMarkFails", false, {0xFE, 0xFF, 0x41, 0x00}, 8, STATUS_ILLEGAL_INPUT, 0, u""},
+        // A wrong-order mark: the count leaves out its second byte, the one a
+        // caller skips before going on.
+        DecodeCase{"BeWrongOrderMarkFails", true, {0xFF, 0xFE, 0x00, 0x41}, 8, STATUS_ILLEGAL_INPUT, 1, u""},
+        DecodeCase{"LeWrongOrderMarkFails", false, {0xFE, 0xFF, 0x41, 0x00}, 8, STATUS_ILLEGAL_INPUT, 1, u""},
         DecodeCase{"LeNoMark", false, {0x41, 0x00, 0x42, 0x00}, 8, STATUS_OK, 4, u"AB"},
         DecodeCase{"BeNoMark", true, {0x00, 0x41, 0x20, 0xAC}, 8, STATUS_OK, 4, u"A\u20AC"},
         DecodeCase{"MarkAloneIsConsumed", false, {0xFF, 0xFE}, 8, STATUS_OK, 2, u""},
@@ -145,9 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"WrongOrderMarkSplitOverTwoCalls",
                      true,
                      {{{0xFF}, 8, STATUS_MORE_INPUT, 1, u""},
-                      // The failure points at the held first byte.
-                      {{0xFE, 0x00, 0x41}, 8, STATUS_ILLEGAL_INPUT, -1, u""},
-                      {{0xFE, 0x00, 0x41}, 8, STATUS_ILLEGAL_INPUT, -1, u""}}},
+                      // The held first byte is consumed; the count is never
+                      // negative and leaves out the second byte, as in one call.
+                      {{0xFE, 0x00, 0x41}, 8, STATUS_ILLEGAL_INPUT, 0, u""},
+                      {{0xFE, 0x00, 0x41}, 8, STATUS_ILLEGAL_INPUT, 0, u""}}},
         SequenceCase{"FirstByteAloneThenText",
                      false,
                      {{{0x41}, 8, STATUS_MORE_INPUT, 1, u""}, {{0x00, 0x42, 0x00}, 8, STATUS_OK, 3, u"AB"}}},
@@ -176,6 +180,37 @@ TEST(Utf16Decoder, WrongOrderMarkFailsUntilResetAndAgainAfterIt) {
   const auto got = test::DecodeOnce(*dec, {0x00, 0x41}, 8);
   EXPECT_EQ(got.status, STATUS_OK);
   EXPECT_EQ(got.text, u"A");
+}
+
+// A caller that meets a failure resets the decoder and goes on one byte past
+// the count. After a wrong-order mark that lands on the first unit after the
+// mark, whether the mark came in one call or its first byte alone: reading
+// on from the mark's second byte would take every later unit out of phase
+// (U+41FF for "A").
+TEST(Utf16Decoder, RecoveryAfterAWrongOrderMarkResumesAtAUnit) {
+  const Bytes input = {0xFE, 0xFF, 0x41, 0x00, 0x42, 0x00};
+  for (size_t firstPiece : {input.size(), size_t{1}}) {
+    SCOPED_TRACE("first call of " + std::to_string(firstPiece) + " bytes");
+    auto dec = MakeDecoder(false);
+    size_t pos = 0;
+    std::u16string text;
+    Result failure = STATUS_OK;
+    for (size_t piece = firstPiece; pos < input.size(); piece = input.size()) {
+      const Bytes part(input.begin() + static_cast<std::ptrdiff_t>(pos),
+                       input.begin() + static_cast<std::ptrdiff_t>(std::min(input.size(), pos + piece)));
+      const auto got = test::DecodeOnce(*dec, part, 8);
+      EXPECT_GE(got.consumed, 0) << "a count is never negative";
+      text += got.text;
+      pos += static_cast<size_t>(std::max(got.consumed, 0));
+      if (QV_FAILED(got.status)) {
+        failure = got.status;
+        dec->Reset();
+        ++pos;  // the byte the count leaves out
+      }
+    }
+    EXPECT_EQ(failure, STATUS_ILLEGAL_INPUT);
+    EXPECT_EQ(Hex(text), Hex(u"AB"));
+  }
 }
 
 TEST(Utf16Decoder, ResetDropsTheHeldByteAndReopensTheMarkTest) {

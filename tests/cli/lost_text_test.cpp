@@ -1,0 +1,122 @@
+// kelvo-conv never loses text or a failure without saying so: characters an
+// encoder drops by design are reported like any it lacks (and replaced with
+// -c), a character is named whole however the reads cut it, recovery after
+// malformed input resumes at a character, output that cannot be written and
+// a data directory that cannot be read end with a message and exit 1.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "conv_runner.h"
+
+namespace kelvo_cli_test {
+namespace {
+
+// kelvo-conv with its standard output sent to /dev/full.
+ConvRun RunIntoFullDevice(const std::vector<std::string>& args, const std::string& input = {}) {
+  std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" >/dev/full", KELVO_CONV};
+  shell.insert(shell.end(), args.begin(), args.end());
+  return RunProgram("/bin/sh", shell, input);
+}
+
+ConvRun RunWithDataDir(const std::string& dir, const std::vector<std::string>& args, const std::string& input = {}) {
+  std::vector<std::string> env = {"KELVO_DATA_DIR=" + dir, KELVO_CONV};
+  env.insert(env.end(), args.begin(), args.end());
+  return RunProgram("/usr/bin/env", env, input);
+}
+
+// "x-iso-8859-6-8-x" writes ASCII and the Arabic presentation forms and
+// drops every other unit, the nominal Arabic letters included.
+TEST(KelvoConvLostText, UnitsAnEncoderDropsAreReportedOrReplaced) {
+  const std::string input = "caf\xC3\xA9 \xD8\xA8 \xEF\xBA\x8F";  // "café", U+0628, U+FE8F
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string out;
+    std::string message;
+  } cases[] = {
+      {"stopping at the first", {"-f", "UTF-8", "-t", "x-iso-8859-6-8-x"}, 1, "caf",
+       "cannot convert U+00E9 at character offset 3 to x-iso-8859-6-8-x"},
+      {"replaced with -c", {"-c", "-f", "UTF-8", "-t", "x-iso-8859-6-8-x"}, 0, "caf? ? \xC8", ""},
+      {"a nominal letter, claimed but dropped", {"-f", "UTF-8", "-t", "x-iso-8859-6-8-x"}, 1, "",
+       "cannot convert U+0628 at character offset 0 to x-iso-8859-6-8-x"},
+      {"a pair, one character", {"-f", "UTF-8", "-t", "x-iso-8859-6-8-x"}, 1, "A",
+       "cannot convert U+1F600 at character offset 1 to x-iso-8859-6-8-x"},
+  };
+  const std::string inputs[] = {input, input, "\xD8\xA8", "A\xF0\x9F\x98\x80"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    for (const char* block : {"65536", "1", "2"}) {
+      std::vector<std::string> args = c.args;
+      args.insert(args.end(), {"--out-block", block});
+      ConvRun run = RunConv(args, inputs[i]);
+      EXPECT_EQ(run.exitCode, c.exitCode) << block;
+      EXPECT_EQ(run.out, c.out) << block;
+      if (c.message.empty())
+        EXPECT_EQ(run.err, "") << block;
+      else
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << block << ": " << run.err;
+    }
+  }
+}
+
+// A read of the decoded text that ends between the halves of a pair must
+// not change which character the message names.
+TEST(KelvoConvLostText, TheCharacterNamedDoesNotDependOnTheBlockSize) {
+  for (const char* block : {"1", "2", "3", "4", "5", "65536"}) {
+    SCOPED_TRACE(block);
+    ConvRun run = RunConv({"-f", "UTF-8", "-t", "ISO-8859-1", "--out-block", block}, "ab\xF0\x9F\x98\x80");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "ab");
+    EXPECT_NE(run.err.find("cannot convert U+1F600 at character offset 2 to ISO-8859-1"), std::string::npos)
+        << run.err;
+    ConvRun replaced = RunConv({"-c", "-f", "UTF-8", "-t", "ISO-8859-1", "--out-block", block}, "ab\xF0\x9F\x98\x80z");
+    EXPECT_EQ(replaced.exitCode, 0);
+    EXPECT_EQ(replaced.out, "ab?z");
+  }
+}
+
+// A mark of the other byte order is one malformed unit: with -c it becomes
+// one U+FFFD and the text goes on in phase.
+TEST(KelvoConvLostText, RecoveryAfterAWrongOrderMarkResumesAtAUnit) {
+  const std::string input("\xFE\xFF" "A\0B\0", 6);
+  for (const char* block : {"1", "2", "3", "65536"}) {
+    SCOPED_TRACE(block);
+    ConvRun run = RunConv({"-c", "-f", "UTF-16LE", "-t", "UTF-8", "--in-block", block}, input);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "\xEF\xBF\xBD" "AB");
+    ConvRun stopped = RunConv({"-f", "UTF-16LE", "-t", "UTF-8", "--in-block", block}, input);
+    EXPECT_EQ(stopped.exitCode, 1);
+    EXPECT_NE(stopped.err.find("malformed input at byte offset 1"), std::string::npos) << stopped.err;
+  }
+}
+
+TEST(KelvoConvOutput, AFailedWriteIsAMessageAndExitOne) {
+  const std::vector<std::string> commands[] = {
+      {"--help"}, {"-l"}, {"-f", "UTF-8", "-t", "UTF-16LE"}};
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0]);
+    ConvRun run = RunIntoFullDevice(args, "some text\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("cannot write the output"), std::string::npos) << run.err;
+  }
+}
+
+TEST(KelvoConvData, AnUnreadableDataDirectoryIsNamedNotTakenForAnUnknownCharset) {
+  const std::vector<std::string> commands[] = {{"-f", "latin1", "-t", "UTF-8"}, {"-l"}};
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0]);
+    ConvRun run = RunWithDataDir("/nonexistent", args, "abc");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "") << "no text and no list without the data";
+    EXPECT_EQ(run.err.find("unknown charset"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("cannot read the alias file"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("/nonexistent"), std::string::npos) << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace kelvo_cli_test
