@@ -45,6 +45,7 @@ class WritableUnits {
       int32_t written = QV_SUCCEEDED(r) ? destLength : 0;
       destLength = sizeof out;
       if (QV_SUCCEEDED(encoder->Finish(out, &destLength))) written += destLength;
+      if (r == STATUS_OK && srcLength == 1 && written == 0) written = WrittenBeforeAVowel(encoder, unit);
       if (r == STATUS_OK && srcLength == 1 && written > 0) bits[u >> 5] |= 1u << (u & 31);
     }
     encoder->Reset();
@@ -57,6 +58,24 @@ class WritableUnits {
 
  private:
   static constexpr size_t kWords = 0x10000 / 32;
+
+  // A unit that writes nothing alone may be the first part of a character
+  // the encoder composes (a Hangul leading consonant waits for its vowel in
+  // "x-x11johab"): the bytes it gives followed by a vowel. A unit the
+  // encoder drops gives none this way either.
+  static int32_t WrittenBeforeAVowel(UnicodeEncoder* encoder, Unichar unit) {
+    const Unichar pair[2] = {unit, 0x1161};
+    char out[32];
+    encoder->Reset();
+    int32_t srcLength = 2;
+    int32_t destLength = sizeof out;
+    const Result r = encoder->Convert(pair, &srcLength, out, &destLength);
+    if (r != STATUS_OK || srcLength != 2) return 0;
+    int32_t written = destLength;
+    destLength = sizeof out;
+    if (QV_SUCCEEDED(encoder->Finish(out, &destLength))) written += destLength;
+    return written;
+  }
   std::vector<uint32_t> bits;
 };
 

@@ -44,8 +44,15 @@ TEST(KelvoConvLostText, UnitsAnEncoderDropsAreReportedOrReplaced) {
        "cannot convert U+0628 at character offset 0 to x-iso-8859-6-8-x"},
       {"a pair, one character", {"-f", "UTF-8", "-t", "x-iso-8859-6-8-x"}, 1, "A",
        "cannot convert U+1F600 at character offset 1 to x-iso-8859-6-8-x"},
+      // A leading consonant writes nothing until its vowel comes: it is not
+      // taken for a unit the encoder drops.
+      {"conjoining jamo, composed", {"-f", "UTF-8", "-t", "x-x11johab"}, 0,
+       std::string("\x00\x01\x01\x37\x00\x01\x01\x37", 8), ""},
+      {"outside the glyph repertoire", {"-f", "UTF-8", "-t", "x-x11johab"}, 1,
+       std::string("\x00\x01\x01\x37", 4), "cannot convert U+0041 at character offset 2 to x-x11johab"},
   };
-  const std::string inputs[] = {input, input, "\xD8\xA8", "A\xF0\x9F\x98\x80"};
+  const std::string inputs[] = {input, input, "\xD8\xA8", "A\xF0\x9F\x98\x80",
+                                "\xE1\x84\x80\xE1\x85\xA1\xEA\xB0\x80", "\xE1\x84\x80\xE1\x85\xA1" "A"};
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
