@@ -96,6 +96,21 @@ const std::vector<Charset>& JoinedCharsets() {
       {"x-johab", kBoth, kRoundTrip,
        {"\x88\x61", "\x88\x41", "\x84\x42", "\xD9\x31", "\xD9\x7F", "\xD8\x31", "\xD4\x41", "\xFA\xA1"}},
       {"x-johab-noascii", kEncoder, 0, {}, {u"A\uAC00"}},
+      // Simplified Chinese, GB family. Four-byte codes of the BMP, of the
+      // supplementary planes and past U+10FFFF, cut short; leads with trails
+      // that are no trail (only the lead is taken); 0x80, 0xFF.
+      {"gb18030", kBoth, kRoundTrip,
+       {"\x81\x30\x81\x30", "\x81\x30\x81", "\x90\x30\x81\x30", "\xE3\x32\x9A\x36", "\x84\x31\xA4\x39",
+        "\x81\x30\x20\x30", "\x81\x20", "\xA0\x20", "\x80\xFF", "\xA2\xE3\xA3\xA0"},
+       {u"\U00010000\U0010FFFF", u"\uE5E5\uFFFF", u"\xD83D" u"A"}},
+      // "GB2312" decodes as gb18030; its encoder writes all of GBK but
+      // claims only GB 2312.
+      {"GB2312", kBoth, kRoundTrip, {"\x90\x30\x81\x30", "\x81\x40"}, {u"\u4E02\u20AC"}},
+      {"x-gbk", kBoth, kRoundTrip, {"\x81\x30\x81\x30", "\xA2\xE3", "\x80"}, {u"\u20AC\u00A5"}},
+      {"windows-936", kBoth, kRoundTrip},
+      {"x-gbk-noascii", kEncoder, 0, {}, {u"A\u4E00"}},
+      {"gb18030.2000-0", kEncoder, 0, {}, {u"A\u20AC\U00010000\u00A5"}},
+      {"gb18030.2000-1", kEncoder, 0, {}, {u"\u3400\u060C\u0041"}},
   };
   return kJoined;
 }
