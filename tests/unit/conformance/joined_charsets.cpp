@@ -111,6 +111,13 @@ const std::vector<Charset>& JoinedCharsets() {
       {"x-gbk-noascii", kEncoder, 0, {}, {u"A\u4E00"}},
       {"gb18030.2000-0", kEncoder, 0, {}, {u"A\u20AC\U00010000\u00A5"}},
       {"gb18030.2000-1", kEncoder, 0, {}, {u"\u3400\u060C\u0041"}},
+      // HZ: every escape, "~" at the very end and before a line feed, GB
+      // mode left open, pairs cut by a line end, 8-bit codes in both modes.
+      {"HZ-GB-2312", kBoth, kRoundTrip,
+       {"~{\x30\x21~}A", "~~", "~\n", "~x", "~", "~{\x30", "~{\x30\n\x21", "\xB0\xA1", "~{\xB0\xA1~}", "\x80\xFF"},
+       {u"\u554A" u"A~\u554A", u"\u4E02", u"\u554A"}},
+      // Bare 7-bit pairs: ASCII is no character of it.
+      {"gb_2312-80", kEncoder, 0, {}, {u"\u554A" u"A"}},
   };
   return kJoined;
 }
