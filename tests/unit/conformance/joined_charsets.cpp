@@ -118,6 +118,11 @@ const std::vector<Charset>& JoinedCharsets() {
        {u"\u554A" u"A~\u554A", u"\u4E02", u"\u554A"}},
       // Bare 7-bit pairs: ASCII is no character of it.
       {"gb_2312-80", kEncoder, 0, {}, {u"\u554A" u"A"}},
+      // Every designation, shift and broken escape; CNS characters fail
+      // (STATUS_UNEXPECTED) until an x-euc-tw decoder is registered.
+      {"ISO-2022-CN", kDecoder, 0,
+       {"\x1b$)A\x0e\x30\x21\x0f" "A", "\x1b$)A" "A", "\x1b$)A\x0e\x30", "\x1b$*H\x1bN\x21\x21\x21\x22",
+        "\x1b$+I\x1bO\x21\x21\x0f\x1b" "X", "\x1b$)G\x0e\x44\x21", "\x1b$", "\x1b$+K\x1b" "X", "\xB0\xA1"}},
   };
   return kJoined;
 }
