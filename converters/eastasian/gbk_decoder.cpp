@@ -1,5 +1,7 @@
 #include "converters/eastasian/gbk_decoder.h"
 
+#include <algorithm>
+
 #include "converters/base/dest_writer.h"
 #include "support/component_constructor.h"
 #include "tables/gbk_table.h"
@@ -26,6 +28,28 @@ Result GbkDecoder::ConvertNoBuffer(const char* src, int32_t* srcLength, Unichar*
   Result res = STATUS_OK;
 
   while (s < srcEnd) {
+    // ASCII and the two-byte codes GbkTable maps, while the room lasts;
+    // everything else takes the full steps below, one character at a time.
+    // One grant covers the stretch: each character takes at least one byte
+    // and writes one unit.
+    const int32_t roomLeft = *destLength - out.Written();
+    const int32_t stretch = std::min<int32_t>(static_cast<int32_t>(srcEnd - s) - 1, roomLeft);
+    const uint8_t* const stop = s + (stretch > 0 && out.Reserve(stretch) ? stretch : 0);
+    while (s < stop) {
+      const uint8_t lead = s[0];
+      if (lead < 0x80) {
+        out.Put(lead);
+        ++s;
+        continue;
+      }
+      const uint8_t trail = s[1];
+      if (lead == 0x80 || lead == 0xFF || trail < 0x40 || trail == 0x7F || trail == 0xFF) break;
+      const Unichar c = kGbkTable[(lead - kGbkTableFirstLead) * kGbkTableTrails + (trail - kGbkTableFirstTrail)];
+      if (c == kNoMapping) break;
+      out.Put(c);
+      s += 2;
+    }
+    if (s == srcEnd) break;
     const uint8_t b0 = *s;
     if (b0 < 0x80) {
       if (!out.Reserve(1)) {

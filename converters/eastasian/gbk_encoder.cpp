@@ -1,5 +1,7 @@
 #include "converters/eastasian/gbk_encoder.h"
 
+#include <algorithm>
+
 #include "converters/base/dest_writer.h"
 #include "converters/eastasian/gbk_index.h"
 #include "support/component_constructor.h"
@@ -54,15 +56,36 @@ Result GbkEncoder::ConvertNoBufferNoError(const Unichar* src, int32_t* srcLength
   const uint16_t* const index = GbkReverseIndex();
   Result res = STATUS_OK;
 
+  // A high half is held only from the end of the last call.
+  if (pendingHighSurrogate != 0 && s < srcEnd && !IsLow(*s)) {
+    // It meets no low half: it is the character that cannot be written,
+    // and nothing of this call is taken.
+    pendingHighSurrogate = 0;
+    *srcLength = 0;
+    *destLength = 0;
+    return STATUS_ENC_NO_MAPPING;
+  }
   while (s < srcEnd) {
-    const Unichar c = *s;
-    if (pendingHighSurrogate != 0 && !IsLow(c)) {
-      // The high half held from the last call meets no low half: it is the
-      // character that cannot be written, and nothing of this call is taken.
-      pendingHighSurrogate = 0;
-      res = STATUS_ENC_NO_MAPPING;
-      break;
+    // ASCII and GBK characters while two bytes each surely fit, under one
+    // grant; everything else takes the full steps below.
+    const int32_t roomLeft = *destLength - out.Written();
+    const int32_t stretch = std::min<int32_t>(static_cast<int32_t>(srcEnd - s), roomLeft / 2);
+    const Unichar* const stop = s + (stretch > 0 && out.Reserve(2 * stretch) ? stretch : 0);
+    while (s < stop) {
+      const Unichar u = *s;
+      if (u < 0x80) {
+        out.Put(static_cast<char>(u));
+        ++s;
+        continue;
+      }
+      const uint16_t code = index[u];
+      if (code == 0) break;
+      out.Put(static_cast<char>(code >> 8));
+      out.Put(static_cast<char>(code));
+      ++s;
     }
+    if (s == srcEnd) break;
+    const Unichar c = *s;
     if (c < 0x80) {
       if (!out.Reserve(1)) {
         res = STATUS_ENC_MORE_OUTPUT;
