@@ -219,7 +219,7 @@ Result Iso2022CnDecoder::Convert(const char* src, int32_t* srcLength, Unichar* d
       case kCns1Out:
         if (b == kSo) state = state == kGbOut ? kGb : kCns1;
         else if (b == kEsc) state = kEscape;
-        else done = emit({AsUnit(b)});
+        else if (b != kSi) done = emit({AsUnit(b)});  // a second SI shifts nothing
         break;
       case kG2Intro:
         if (b == 'H') state = kCns2Designated;
@@ -245,7 +245,7 @@ Result Iso2022CnDecoder::Convert(const char* src, int32_t* srcLength, Unichar* d
       case kCns2Out:
       case kCns3Out:
         if (b == kEsc) state = state == kCns2Out ? kCns2OutEscape : kCns3OutEscape;
-        else done = emit({AsUnit(b)});
+        else if (b != kSi) done = emit({AsUnit(b)});
         break;
       case kG3Intro:
         if (b >= 'I' && b <= 'M') {

@@ -78,6 +78,8 @@ TEST(Iso2022CnDecoder, EscapesAndStates) {
       // GB 2312: bytes outside 0x21-0x7E as themselves; a lead with a bad
       // trail as both bytes.
       {"\x1b$)A\x0e\x20\x30\n\x0f", u" 0\n"},
+      {"\x1b$)A\x0e\x30\x21\x0f \x0f", u"\u554A "},  // a second SI shifts nothing
+      {"\x0f", u"\x0f"},                                // nor is there any SI before a designation
       {"\x1b$)A\x0e\x30\x21\x1b$)A\x0e\x30\x21", u"\u554A\u554A"},
       // CNS plane 1, 2 (locking after ESC N), 3 to 7 (after ESC O).
       {"\x1b$)G\x0e\x21\x21\x0f" "a", std::u16string{Cns(0x21, 0x21), 'a'}},
