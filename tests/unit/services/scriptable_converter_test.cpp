@@ -107,6 +107,10 @@ TEST(ScriptableConverter, EncodesWholeStrings) {
       // The encoder that ignores the replacement setting still gets '?'
       // and the text goes on after the character.
       {u"x-kelvo-toy-signal", u"a\u00E9b\u4E2D\u4E2Dc", "a?b??c"},
+      // So do the GB encoders; HZ takes the replacement itself, in ASCII.
+      {u"gb18030", u"A\uE5E5B\U0001F600", "A?B\x94\x39\xFC\x36"},
+      {u"x-gbk", u"\u00A5\u4E00", "?\xD2\xBB"},
+      {u"HZ-GB-2312", u"\u554A\u4E02", "~{\x30\x21~}?"},
   };
   ScopedToyConverters toys;
   for (const Case& c : cases) {
