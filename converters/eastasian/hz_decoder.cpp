@@ -1,5 +1,7 @@
 #include "converters/eastasian/hz_decoder.h"
 
+#include <algorithm>
+
 #include "converters/base/dest_writer.h"
 #include "support/component_constructor.h"
 #include "tables/gbk_table.h"
@@ -25,6 +27,20 @@ Result HzDecoder::ConvertNoBuffer(const char* src, int32_t* srcLength, Unichar* 
   Result res = STATUS_OK;
 
   while (s < srcEnd) {
+    // Runs of plain text in either mode, under one grant: each character
+    // takes at least one byte and writes one unit.
+    const int32_t roomLeft = *destLength - out.Written();
+    const int32_t stretch = std::min<int32_t>(static_cast<int32_t>(srcEnd - s) - 1, roomLeft);
+    const uint8_t* const stop = s + (stretch > 0 && out.Reserve(stretch) ? stretch : 0);
+    if (hzMode == kGbMode) {
+      while (s < stop && s[0] != '~' && IsGl(s[0]) && IsGl(s[1])) {
+        out.Put(GbkToUnicode(static_cast<uint8_t>(s[0] | 0x80), static_cast<uint8_t>(s[1] | 0x80)));
+        s += 2;
+      }
+    } else {
+      while (s < stop && s[0] < 0x80 && s[0] != '~') out.Put(*s++);
+    }
+    if (s == srcEnd) break;
     const uint8_t b = *s;
     // Every form but a lone ASCII byte needs the byte after it: a pair cut
     // by the end of the input waits (the base holds it).
