@@ -27,6 +27,15 @@ POOL = [
     enc("こんにちは、世界 ｶﾀｶﾅ ABC", "euc_jp"),
     enc("中文文本，简体 ABC €", "gb18030"),
     enc("中文文本，简体 ABC", "hz"),
+    # GB18030 four-byte BMP and supplementary codes, a code past U+10FFFF,
+    # the extension's codes, leads with bad trails; GBK's user-defined area.
+    enc("¥ḿ€ 𠀀😀 丂 ", "gb18030") + b"\xe3\x32\x9a\x36\xa2\xe3\xa8\xbf\x81\x20\xa0\x20\x81\x30\x20\x30\x84\x31\xa4\x39",
+    enc("中文 丂狻 ABC", "gbk") + b"\xaa\xa1\xf8\xa1\xa1\x40\xa3\xa0\x80\xff",
+    # HZ: every escape, "~" before a line end, 8-bit bytes in both modes.
+    b"~{\x30\x21~}A~~~\n~x~{\x30\x21\x0a\x21~}\xb0\xa1~{\xb0\xa1",
+    # ISO-2022-CN: GB 2312 and CNS planes 1, 2 and 3, broken designations.
+    b"\x1b$)A\x0e\x30\x21\x0fA\x1b$)G\x0e\x44\x21\x0f\x1b$*H\x1bN\x21\x21\x21\x22\x0f\x1b$+I\x1bO\x21\x21\x0f"
+    b"\x1b$)A\x41\x1b$*H\x41\x1b$+J\x1b\x41\x0e\x30",
     enc("中文文本，繁體 ABC", "big5"),
     enc("한국어 텍스트 ABC", "euc_kr"),
     enc("한국어 텍스트 ABC", "iso2022_kr"),

@@ -346,6 +346,10 @@ EncodeOutcome Encode(UnicodeEncoder& enc, const Text& in, const Plan& plan, Find
     findings.Add(what + ", " + plan.Describe() + ": " + why);
     o.broken = true;
   };
+  // The last call ended holding a high surrogate (STATUS_ENC_MORE_INPUT). If
+  // the next unit is no low half, the held one is the unmappable character:
+  // it is reported at the next call's start, counting nothing of that call.
+  bool heldHigh = false;
   for (auto [start, len] : Cut(in.size(), plan.pieces)) {
     Piece<Unichar> piece(in.data() + start, len, plan.shift);
     size_t s = 0;
@@ -371,6 +375,8 @@ EncodeOutcome Encode(UnicodeEncoder& enc, const Text& in, const Plan& plan, Find
           return fail("reported srcLength " + Num(srcLen) + " of " + Num(given) + at), o;
         o.out.append(dest.data(), destLen);
         if (o.out.size() > 64 * in.size() + 1024) return fail("writes without end" + at), o;
+        const bool wasHeld = heldHigh;
+        if (srcLen > 0 || r == STATUS_ENC_NO_MAPPING) heldHigh = r == STATUS_ENC_MORE_INPUT;
         if (QV_FAILED(r)) {
           o.failed = true;
           o.end = r;
@@ -389,7 +395,8 @@ EncodeOutcome Encode(UnicodeEncoder& enc, const Text& in, const Plan& plan, Find
             pieceDone = true;
           }
         } else if (r == STATUS_ENC_NO_MAPPING) {
-          if (srcLen < 1) return fail("STATUS_ENC_NO_MAPPING without consuming the character" + at), o;
+          if (srcLen < 1 && !wasHeld)
+            return fail("STATUS_ENC_NO_MAPPING without consuming the character" + at), o;
           o.unmappable.push_back(static_cast<int64_t>(start + s) - 1);
           if (!probe) {
             o.end = r;

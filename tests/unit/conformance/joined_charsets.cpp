@@ -130,6 +130,33 @@ const std::vector<Charset>& JoinedCharsets() {
       {"Big5-HKSCS", kBoth, 0, {"\xC6\xA1", "\xC6\xFE", "\xC7\xA1", "\xF9\xFE", "\xF9\xD5", "\x88\x62", "\x88\x40"},
        {u"\u00C0\uF303"}},
       {"hkscs-1", kEncoder, 0, {}, {u"A\uF303\u4E00"}},
+      // Simplified Chinese, GB family. Four-byte codes of the BMP, of the
+      // supplementary planes and past U+10FFFF, cut short; leads with trails
+      // that are no trail (only the lead is taken); 0x80, 0xFF.
+      {"gb18030", kBoth, kRoundTrip,
+       {"\x81\x30\x81\x30", "\x81\x30\x81", "\x90\x30\x81\x30", "\xE3\x32\x9A\x36", "\x84\x31\xA4\x39",
+        "\x81\x30\x20\x30", "\x81\x20", "\xA0\x20", "\x80\xFF", "\xA2\xE3\xA3\xA0"},
+       {u"\U00010000\U0010FFFF", u"\uE5E5\uFFFF", u"\xD83D" u"A"}},
+      // "GB2312" decodes as gb18030; its encoder writes all of GBK but
+      // claims only GB 2312.
+      {"GB2312", kBoth, kRoundTrip, {"\x90\x30\x81\x30", "\x81\x40"}, {u"\u4E02\u20AC"}},
+      {"x-gbk", kBoth, kRoundTrip, {"\x81\x30\x81\x30", "\xA2\xE3", "\x80"}, {u"\u20AC\u00A5"}},
+      {"windows-936", kBoth, kRoundTrip},
+      {"x-gbk-noascii", kEncoder, 0, {}, {u"A\u4E00"}},
+      {"gb18030.2000-0", kEncoder, 0, {}, {u"A\u20AC\U00010000\u00A5"}},
+      {"gb18030.2000-1", kEncoder, 0, {}, {u"\u3400\u060C\u0041"}},
+      // HZ: every escape, "~" at the very end and before a line feed, GB
+      // mode left open, pairs cut by a line end, 8-bit codes in both modes.
+      {"HZ-GB-2312", kBoth, kRoundTrip,
+       {"~{\x30\x21~}A", "~~", "~\n", "~x", "~", "~{\x30", "~{\x30\n\x21", "\xB0\xA1", "~{\xB0\xA1~}", "\x80\xFF"},
+       {u"\u554A" u"A~\u554A", u"\u4E02", u"\u554A"}},
+      // Bare 7-bit pairs: ASCII is no character of it.
+      {"gb_2312-80", kEncoder, 0, {}, {u"\u554A" u"A"}},
+      // Every designation, shift and broken escape; CNS characters fail
+      // (STATUS_UNEXPECTED) until an x-euc-tw decoder is registered.
+      {"ISO-2022-CN", kDecoder, 0,
+       {"\x1b$)A\x0e\x30\x21\x0f" "A", "\x1b$)A" "A", "\x1b$)A\x0e\x30", "\x1b$*H\x1bN\x21\x21\x21\x22",
+        "\x1b$+I\x1bO\x21\x21\x0f\x1b" "X", "\x1b$)G\x0e\x44\x21", "\x1b$", "\x1b$+K\x1b" "X", "\xB0\xA1"}},
   };
   return kJoined;
 }

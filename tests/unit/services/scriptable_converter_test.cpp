@@ -111,6 +111,10 @@ TEST(ScriptableConverter, EncodesWholeStrings) {
       // drops (U+00E9, the nominal letter U+0628 it claims, a pair) is "?"
       // too, and nothing of the text is lost silently.
       {u"x-iso-8859-6-8-x", u"caf\u00E9 \u0628 \uFE8F\U0001F600", "caf? ? \xC8?"},
+      // So do the GB encoders; HZ takes the replacement itself, in ASCII.
+      {u"gb18030", u"A\uE5E5B\U0001F600", "A?B\x94\x39\xFC\x36"},
+      {u"x-gbk", u"\u00A5\u4E00", "?\xD2\xBB"},
+      {u"HZ-GB-2312", u"\u554A\u4E02", "~{\x30\x21~}?"},
   };
   ScopedToyConverters toys;
   for (const Case& c : cases) {

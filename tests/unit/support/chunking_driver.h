@@ -234,6 +234,10 @@ inline EncodeRun EncodeInPieces(UnicodeEncoder& encoder, std::u16string_view inp
     return false;
   };
 
+  // The last call ended holding a high surrogate: if no low half follows,
+  // the held one is reported at the next call's start, which then counts
+  // none of its own units.
+  bool heldHigh = false;
   for (size_t pos = 0; pos < input.size();) {
     const size_t n = std::min(std::max<size_t>(piece, 1), input.size() - pos);
     size_t offset = 0;
@@ -242,7 +246,13 @@ inline EncodeRun EncodeInPieces(UnicodeEncoder& encoder, std::u16string_view inp
       int32_t consumed = static_cast<int32_t>(n - offset);
       int32_t written = 0;
       const Result r = call(input.data() + pos + offset, &consumed, callRoom, &written);
+      const bool wasHeld = heldHigh;
+      if (consumed > 0 || r == STATUS_ENC_NO_MAPPING) heldHigh = r == STATUS_ENC_MORE_INPUT;
       if (r == STATUS_ENC_NO_MAPPING) {
+        if (consumed == 0 && wasHeld) {
+          run.unmapped.push_back(pos + offset - 1);
+          continue;
+        }
         if (consumed == 0) {
           ADD_FAILURE() << "STATUS_ENC_NO_MAPPING without consuming the character";
           run.failure = r;

@@ -1,0 +1,93 @@
+#include "converters/eastasian/hz_encoder.h"
+
+#include "converters/base/dest_writer.h"
+#include "converters/eastasian/gbk_index.h"
+#include "support/component_constructor.h"
+
+namespace kelvo {
+
+// Up to 4 bytes a character ("~}~~" or "~{" and a pair); 6 leaves the
+// margin the charset has always announced.
+HzEncoder::HzEncoder() : BufferedEncoder(6) { GbkReverseIndex(); }
+
+Result HzEncoder::ConvertNoBufferNoError(const Unichar* src, int32_t* srcLength, char* dest,
+                                         int32_t* destLength) {
+  const Unichar* s = src;
+  const Unichar* const srcEnd = src + *srcLength;
+  ByteWriter out(dest, *destLength);
+  Result res = STATUS_OK;
+  while (s < srcEnd) {
+    const Unichar c = *s;
+    if (c < 0x80) {
+      const bool leave = hzMode == kGbMode;
+      if (!out.Reserve((leave ? 2 : 0) + (c == '~' ? 2 : 1))) {
+        res = STATUS_ENC_MORE_OUTPUT;
+        break;
+      }
+      if (leave) {
+        out.Put('~');
+        out.Put('}');
+        hzMode = kAsciiMode;
+      }
+      if (c == '~') out.Put('~');
+      out.Put(static_cast<char>(c));
+      ++s;
+      continue;
+    }
+    uint8_t lead, trail;
+    if (!UnicodeToGbk(c, true, &lead, &trail)) {
+      // Nothing is written for it, not even "~{".
+      ++s;
+      res = STATUS_ENC_NO_MAPPING;
+      break;
+    }
+    const bool enter = hzMode != kGbMode;
+    if (!out.Reserve((enter ? 2 : 0) + 2)) {
+      res = STATUS_ENC_MORE_OUTPUT;
+      break;
+    }
+    if (enter) {
+      out.Put('~');
+      out.Put('{');
+      hzMode = kGbMode;
+    }
+    out.Put(static_cast<char>(lead));
+    out.Put(static_cast<char>(trail));
+    ++s;
+  }
+  *srcLength = static_cast<int32_t>(s - src);
+  *destLength = out.Written();
+  return res;
+}
+
+Result HzEncoder::FinishNoBuffer(char* dest, int32_t* destLength) {
+  ByteWriter out(dest, *destLength);
+  if (hzMode == kGbMode) {
+    if (!out.Reserve(2)) {
+      *destLength = 0;
+      return STATUS_ENC_MORE_OUTPUT;
+    }
+    out.Put('~');
+    out.Put('}');
+    hzMode = kAsciiMode;
+  }
+  *destLength = out.Written();
+  return STATUS_OK;
+}
+
+Result HzEncoder::Reset() {
+  hzMode = kAsciiMode;
+  return BufferedEncoder::Reset();
+}
+
+Result HzEncoder::FillRepresentable(uint32_t* set) {
+  FillGb2312Representable(set);
+  SetRepresentableRange(set, 0, 0x7F);
+  return STATUS_OK;
+}
+
+Result CreateHzEncoder(qvISupports* outer, const QvID& iid, void** result) {
+  return CreateComponent<HzEncoder>(outer, iid, result);
+}
+
+}  // namespace kelvo
