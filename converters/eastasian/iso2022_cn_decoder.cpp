@@ -54,6 +54,7 @@ Result Iso2022CnDecoder::GetMaxLength(const char*, int32_t srcLength, int32_t* d
 Result Iso2022CnDecoder::Reset() {
   state = kAscii;
   cnsPlane = 0;
+  escapeShiftedIn = false;
   return STATUS_OK;
 }
 
@@ -121,7 +122,10 @@ Result Iso2022CnDecoder::Convert(const char* src, int32_t* srcLength, Unichar* d
     bool done = true;  // false: no room, b stays unconsumed
     switch (state) {
       case kAscii:
-        if (b == kEsc) state = kEscape;
+        if (b == kEsc) {
+          state = kEscape;
+          escapeShiftedIn = false;
+        }
         else done = emit({AsUnit(b)});
         break;
       case kEscape:
@@ -135,9 +139,10 @@ Result Iso2022CnDecoder::Convert(const char* src, int32_t* srcLength, Unichar* d
         else done = replay(b);
         break;
       case kG1Intro:
-        if (b == 'A') state = kGbDesignated;
-        else if (b == 'G') state = kCns1Designated;
+        if (b == 'A') state = escapeShiftedIn ? kGb : kGbDesignated;
+        else if (b == 'G') state = escapeShiftedIn ? kCns1 : kCns1Designated;
         else done = replay(b);
+        if (done) escapeShiftedIn = false;
         break;
       case kGbDesignated:
       case kCns1Designated:
@@ -150,7 +155,11 @@ Result Iso2022CnDecoder::Convert(const char* src, int32_t* srcLength, Unichar* d
       case kCns3:
         if (b == kSi) {
           state = state == kGb ? kGbOut : state == kCns1 ? kCns1Out : state == kCns2 ? kCns2Out : kCns3Out;
+        } else if (b == kSo && (state == kGb || state == kCns1)) {
+          // Already shifted in (a designation inside the run came first):
+          // a second SO shifts nothing, as a second SI does.
         } else if (b == kEsc) {
+          escapeShiftedIn = state == kGb || state == kCns1;
           state = state == kGb || state == kCns1 ? kEscape : state == kCns2 ? kCns2Escape : kCns3Escape;
         } else if (IsGl(b)) {
           leadByte = b;
@@ -217,8 +226,12 @@ Result Iso2022CnDecoder::Convert(const char* src, int32_t* srcLength, Unichar* d
       }
       case kGbOut:
       case kCns1Out:
-        if (b == kSo) state = state == kGbOut ? kGb : kCns1;
-        else if (b == kEsc) state = kEscape;
+        if (b == kSo) {
+          state = state == kGbOut ? kGb : kCns1;
+        } else if (b == kEsc) {
+          state = kEscape;
+          escapeShiftedIn = false;
+        }
         else if (b != kSi) done = emit({AsUnit(b)});  // a second SI shifts nothing
         break;
       case kG2Intro:

@@ -37,6 +37,10 @@ class Iso2022CnDecoder : public BasicDecoder {
   int32_t state = 0;
   uint8_t leadByte = 0;
   int32_t cnsPlane = 0;
+  // The escape being read began while a G1 set was shifted in: a G1
+  // designation it completes takes effect at once, shifted in (encoders
+  // such as glibc's change sets inside one shifted-out run).
+  bool escapeShiftedIn = false;
   QvPtr<UnicodeDecoder> gb2312Decoder;
   QvPtr<UnicodeDecoder> eucTwDecoder;
 };

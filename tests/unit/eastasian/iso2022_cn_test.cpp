@@ -81,6 +81,11 @@ TEST(Iso2022CnDecoder, EscapesAndStates) {
       {"\x1b$)A\x0e\x30\x21\x0f \x0f", u"\u554A "},  // a second SI shifts nothing
       {"\x0f", u"\x0f"},                                // nor is there any SI before a designation
       {"\x1b$)A\x0e\x30\x21\x1b$)A\x0e\x30\x21", u"\u554A\u554A"},
+      // A G1 designation while shifted out takes effect at once, still
+      // shifted out, as glibc writes a change of set inside one run.
+      {"\x1b$)A\x0e\x30\x21\x1b$)G\x21\x21\x1b$)A\x30\x21\x0f" "a",
+       std::u16string{0x554A, Cns(0x21, 0x21), 0x554A, 'a'}},
+      {"\x1b$)A\x0e\x1b$)G\x0e\x21\x21\x0f" "a", std::u16string{Cns(0x21, 0x21), 'a'}},  // SO again: no-op
       // CNS plane 1, 2 (locking after ESC N), 3 to 7 (after ESC O).
       {"\x1b$)G\x0e\x21\x21\x0f" "a", std::u16string{Cns(0x21, 0x21), 'a'}},
       {"\x1b$*H\x1bN\x21\x21\x21\x22\x0f" "a", std::u16string{Cns(0x21, 0x21), Cns(0x21, 0x22), 'a'}},
