@@ -96,6 +96,15 @@ const std::vector<Charset>& JoinedCharsets() {
       {"x-johab", kBoth, kRoundTrip,
        {"\x88\x61", "\x88\x41", "\x84\x42", "\xD9\x31", "\xD9\x7F", "\xD8\x31", "\xD4\x41", "\xFA\xA1"}},
       {"x-johab-noascii", kEncoder, 0, {}, {u"A\uAC00"}},
+      // Japanese. Leads cut off at the end, bad trails that are swallowed
+      // (Shift_JIS) or kept (EUC-JP), the byte 0x80 that gives nothing,
+      // 0x8F sequences that always take three bytes. No round trip: the
+      // encoders also write the code page 932 alternates (U+FF5E for the
+      // wave dash cell), which the default reading decodes as JIS's own.
+      {"Shift_JIS", kBoth, 0,
+       {"\x88", "\x81\x20", "\x80\x80", "\xF0\x40\xF9\xFC", "\xFD\xFE\xFF", "\x85\x40", "\x88\x7F\x41"}},
+      {"EUC-JP", kBoth, 0,
+       {"\x8F", "\x8F\xA2", "\x8F\x41\x42", "\xA4\x0A", "\xA4\x41", "\x8E\x41", "\x8E\xE0", "\xA4\x0A\x0A"}},
   };
   return kJoined;
 }
