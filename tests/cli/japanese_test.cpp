@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 
 #include "conv_runner.h"
@@ -13,6 +14,15 @@ namespace kelvo_cli_test {
 namespace {
 
 constexpr char kIconv[] = "/usr/bin/iconv";
+
+// Whether `kelvo-conv -l` lists a decoder for the charset.
+bool ConvDecodes(const std::string& charset) {
+  static const std::string listing = RunConv({"-l"}).out;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);)
+    if (line.substr(0, line.find(' ')) == charset) return line.find("decode") != std::string::npos;
+  return false;
+}
 
 TEST(KelvoConvJapanese, PreferenceChangesTheDecoding) {
   struct Case {
@@ -32,7 +42,7 @@ TEST(KelvoConvJapanese, PreferenceChangesTheDecoding) {
       {"ISO-2022-JP", "\x1B$B!A\x1B(B", "Cp932", "\xEF\xBD\x9E"},
   };
   for (const Case& c : cases) {
-    if (!ConvLists(c.charset)) continue;
+    if (!ConvDecodes(c.charset)) continue;
     std::vector<std::string> args;
     if (c.pref) args = {"--pref", std::string("intl.jis0208.map=") + c.pref};
     args.insert(args.end(), {"-f", c.charset, "-t", "UTF-8"});
@@ -59,7 +69,7 @@ TEST(KelvoConvJapanese, IconvTextReadsBack) {
   };
   int compared = 0;
   for (const Peer& p : peers) {
-    if (!ConvLists(p.kelvoName)) continue;
+    if (!ConvDecodes(p.kelvoName)) continue;
     ConvRun theirs = RunProgram(kIconv, {"-f", "UTF-8", "-t", p.iconvName}, utf8);
     ASSERT_EQ(theirs.exitCode, 0) << p.iconvName << ": " << theirs.err;
     ++compared;

@@ -103,6 +103,11 @@ const std::vector<Charset>& JoinedCharsets() {
       // wave dash cell), which the default reading decodes as JIS's own.
       {"Shift_JIS", kBoth, 0,
        {"\x88", "\x81\x20", "\x80\x80", "\xF0\x40\xF9\xFC", "\xFD\xFE\xFF", "\x85\x40", "\x88\x7F\x41"}},
+      // Runs that a later character ends or does not end: ASCII after a yen
+      // sign (still JIS X 0201 Roman), a line end inside a two-byte run,
+      // the extension rows after JIS X 0208 (no escape sequence).
+      {"ISO-2022-JP", kEncoder, 0, {},
+       {u"\u00A5" u"A\u00A5", u"\u65E5\n\u65E5", u"\u65E5\u2460\u65E5", u"\u00A5\u65E5\u00E9" u"A"}},
       {"EUC-JP", kBoth, 0,
        {"\x8F", "\x8F\xA2", "\x8F\x41\x42", "\xA4\x0A", "\xA4\x41", "\x8E\x41", "\x8E\xE0", "\xA4\x0A\x0A"}},
   };
