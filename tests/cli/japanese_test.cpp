@@ -85,5 +85,24 @@ TEST(KelvoConvJapanese, IconvTextReadsBack) {
   if (compared == 0) GTEST_SKIP() << "no Japanese decoder is built yet";
 }
 
+// ISO-2022-JP is strict: a line end inside a two-byte run is malformed.
+// Without -c kelvo-conv stops there; with -c it writes U+FFFD, goes on in
+// ASCII (the decoder is reset) and reads the rest, in any block size.
+TEST(KelvoConvJapanese, StrictIso2022JpResynchronisesWithC) {
+  if (!ConvDecodes("ISO-2022-JP")) GTEST_SKIP() << "no ISO-2022-JP decoder yet";
+  const std::string input = "\x1B$B0!\n0!\x1B(BA\n\x1B$B\xB0!\x1B(Bz\n";
+  for (const char* block : {"1", "2", "65536"}) {
+    ConvRun strict = RunConv({"--in-block", block, "-f", "ISO-2022-JP", "-t", "UTF-8"}, input);
+    EXPECT_EQ(strict.exitCode, 1) << "blocks of " << block;
+    EXPECT_EQ(strict.out, "\xE4\xBA\x9C") << "blocks of " << block;  // U+4E9C, then the stop
+    ConvRun lenient = RunConv({"-c", "--in-block", block, "-f", "ISO-2022-JP", "-t", "UTF-8"}, input);
+    EXPECT_EQ(lenient.exitCode, 0) << lenient.err;
+    // U+4E9C, U+FFFD for the line feed, "0!" in ASCII after the reset, "A\n",
+    // U+FFFD for the byte after the 8-bit lead, then "z\n".
+    EXPECT_EQ(lenient.out, "\xE4\xBA\x9C\xEF\xBF\xBD" "0!A\n\xEF\xBF\xBDz\n")
+        << "blocks of " << block;
+  }
+}
+
 }  // namespace
 }  // namespace kelvo_cli_test

@@ -106,7 +106,13 @@ const std::vector<Charset>& JoinedCharsets() {
       // Runs that a later character ends or does not end: ASCII after a yen
       // sign (still JIS X 0201 Roman), a line end inside a two-byte run,
       // the extension rows after JIS X 0208 (no escape sequence).
-      {"ISO-2022-JP", kEncoder, 0, {},
+      // Decoder: escape sequences and two-byte characters cut at the end,
+      // replays of every prefix, single shifts with and without G2, an
+      // 8-bit lead whose failure comes at the next byte, a line end inside
+      // a two-byte character.
+      {"ISO-2022-JP", kBoth, 0,
+       {"\x1B", "\x1B$", "\x1B$(", "\x1B$B0", "\x1B$B\xB0", "\x1B$B\xB0!", "\x1B$(Z", "\x1B(Z", "\x1B.A\x1BNA",
+        "\x1BNA", "\x1B\x80", "\x1B$B0\n", "\x1B(I1 ", "\x1B.F\x1BNa\x1B$(C0!\x1B$(D\"7"},
        {u"\u00A5" u"A\u00A5", u"\u65E5\n\u65E5", u"\u65E5\u2460\u65E5", u"\u00A5\u65E5\u00E9" u"A"}},
       {"EUC-JP", kBoth, 0,
        {"\x8F", "\x8F\xA2", "\x8F\x41\x42", "\xA4\x0A", "\xA4\x41", "\x8E\x41", "\x8E\xE0", "\xA4\x0A\x0A"}},

@@ -1,6 +1,8 @@
 // The Japanese decoders against ICU and glibc iconv: every one- and
-// two-byte code (and, for EUC-JP, every three-byte code after 0x8F) decoded
-// alone, and real Japanese text, allowing only the listed differences.
+// two-byte code (for EUC-JP also every three-byte code after 0x8F, for
+// ISO-2022-JP every JIS X 0208 and JIS X 0212 code under its designation)
+// decoded alone, and real Japanese text, allowing only the listed
+// differences.
 #include <gtest/gtest.h>
 
 #include <iconv.h>
@@ -96,6 +98,16 @@ std::vector<std::string> Codes(const std::string& charset) {
     for (int t = 0xA1; t <= 0xDF; ++t) codes.push_back({'\x8E', static_cast<char>(t)});
     for (int l = 0xA1; l <= 0xFE; ++l)
       for (int t = 0xA1; t <= 0xFE; ++t) codes.push_back({'\x8F', static_cast<char>(l), static_cast<char>(t)});
+  } else if (charset == "ISO-2022-JP") {
+    // Every JIS X 0208 and JIS X 0212 code under its designation, and the
+    // half-width katakana, each back to ASCII after it.
+    codes.clear();
+    for (int l = 0x21; l <= 0x7E; ++l)
+      for (int t = 0x21; t <= 0x7E; ++t) {
+        codes.push_back(std::string("\x1B$B") + static_cast<char>(l) + static_cast<char>(t) + "\x1B(B");
+        codes.push_back(std::string("\x1B$(D") + static_cast<char>(l) + static_cast<char>(t) + "\x1B(B");
+      }
+    for (int b = 0x21; b <= 0x5F; ++b) codes.push_back(std::string("\x1B(I") + static_cast<char>(b) + "\x1B(B");
   } else {
     for (int l = 0x81; l <= 0xFC; ++l) {
       if (l >= 0xA0 && l <= 0xDF) continue;
@@ -173,15 +185,21 @@ const Deviation kDefaultVariantCells = {
           {"\x81\x91", u'\u00A2'}, {"\x81\x92", u'\u00A3'}, {"\x81\xCA", u'\u00AC'}, {"\xA1\xBD", u'\u2014'},
           {"\xA1\xC1", u'\u301C'}, {"\xA1\xC2", u'\u2016'}, {"\xA1\xDD", u'\u2212'}, {"\xA1\xF1", u'\u00A2'},
           {"\xA1\xF2", u'\u00A3'}, {"\xA2\xCC", u'\u00AC'}};
-      auto it = kCells.find(code);
+      // ISO-2022-JP: the JIS cell under ESC $ B, read through its EUC-JP form.
+      const std::string key = code.size() == 8 && code.compare(0, 3, "\x1B$B") == 0
+                                  ? std::string{static_cast<char>(code[3] | 0x80), static_cast<char>(code[4] | 0x80)}
+                                  : code;
+      auto it = kCells.find(key);
       return it != kCells.end() && Is(ours, it->second);
     }};
 const Deviation kVendorRowsPeerLacks = {
     "the peer has plain JIS X 0208 without the NEC row 13, the NEC-selected IBM rows 89-92 and the IBM "
-    "extensions (Shift_JIS leads 0x87, 0xED, 0xEE, 0xFA-0xFC; EUC-JP leads 0xAD, 0xF9-0xFC)",
+    "extensions (Shift_JIS leads 0x87, 0xED, 0xEE, 0xFA-0xFC; EUC-JP leads 0xAD, 0xF9-0xFC; ISO-2022-JP "
+    "rows 0x2D, 0x79-0x7C)",
     [](const std::string& code, const std::u16string& ours, const std::u16string& theirs) {
-      if (code.size() != 2 || ours.empty() || !PeerRejects(theirs)) return false;
-      const uint8_t l = At(code, 0);
+      const bool iso2022 = code.size() == 8 && code.compare(0, 3, "\x1B$B") == 0;
+      if ((code.size() != 2 && !iso2022) || ours.empty() || !PeerRejects(theirs)) return false;
+      const uint8_t l = iso2022 ? At(code, 3) | 0x80 : At(code, 0);  // ISO-2022-JP: its EUC-JP lead
       return l == 0x87 || l == 0xED || l == 0xEE || (l >= 0xFA && l <= 0xFC) || l == 0xAD || (l >= 0xF9 && l <= 0xFC);
     }};
 const Deviation kEucC1Bytes = {
@@ -210,6 +228,13 @@ const Deviation kBrokenBar0212 = {
     "code page 932 form U+FFE4",
     [](const std::string& code, const std::u16string& ours, const std::u16string& theirs) {
       return code == "\x8F\xA2\xC3" && Is(ours, u'\u00A6') && Is(theirs, u'\uFFE4');
+    }};
+
+const Deviation kJisX0212Tilde = {
+    "JIS X 0212 0x2237 is U+FF5E FULLWIDTH TILDE, as EUC-JP reads it after 0x8F; the peer's U+007E would give "
+    "ASCII's tilde a second code",
+    [](const std::string& code, const std::u16string& ours, const std::u16string& theirs) {
+      return code == "\x1B$(D\x22\x37\x1B(B" && Is(ours, u'\uFF5E') && Is(theirs, u'~');
     }};
 
 PeerDecode MaybeIcu(const char* name) {
@@ -300,7 +325,8 @@ TEST(JapanesePeerText, RealTextReadsAsIcuReadsIt) {
     const char* icu;
   };
   for (const Pair& p : {Pair{"Shift_JIS", "cp932", "windows-31j"}, Pair{"Shift_JIS", nullptr, "Shift_JIS"},
-                        Pair{"Shift_JIS", "ibm943", "ibm-943_P130-1999"}, Pair{"EUC-JP", nullptr, "EUC-JP"}}) {
+                        Pair{"Shift_JIS", "ibm943", "ibm-943_P130-1999"}, Pair{"EUC-JP", nullptr, "EUC-JP"},
+                        Pair{"ISO-2022-JP", nullptr, "ISO-2022-JP"}, Pair{"ISO-2022-JP", "cp932", "ISO-2022-JP"}}) {
     SCOPED_TRACE(std::string(p.charset) + " against ICU " + p.icu);
     JisPreference pref(p.preference);
     const std::string bytes = IcuEncode(p.icu, text);
@@ -340,6 +366,10 @@ const PeerCase kPeerCases[] = {
      {kLoneLeadCut, kEucC1Bytes, kDefaultVariantCells, kJisX0212IbmRows}},
     {"IconvEucJp", "EUC-JP", nullptr, Iconv, "EUC-JP",
      {kLoneLeadCut, kEucC1Bytes, kDefaultVariantCells, kVendorRowsPeerLacks}},
+    {"IcuIso2022Jp1", "ISO-2022-JP", nullptr, MaybeIcu, "ISO_2022,locale=ja,version=1",
+     {kDefaultVariantCells, kJisX0212Tilde}},
+    {"IconvIso2022Jp2", "ISO-2022-JP", nullptr, Iconv, "ISO-2022-JP-2",
+     {kDefaultVariantCells, kJisX0212Tilde, kVendorRowsPeerLacks}},
     {"IconvEucJpMs", "EUC-JP", "cp932", Iconv, "EUC-JP-MS", {kLoneLeadCut, kEucC1Bytes, kEucUserDefinedRows, kJisX0212IbmRows, kBrokenBar0212}},
 };
 
