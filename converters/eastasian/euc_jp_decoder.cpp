@@ -35,6 +35,31 @@ Result EucJpDecoder::Convert(const char* src, int32_t* srcLength, Unichar* dest,
   // Every unit is reserved before its byte is taken: a byte whose unit does
   // not fit stays unconsumed, with the state as it was before it.
   while (s < end) {
+    if (st == kBetween) {
+      // Between characters, ASCII bytes and whole valid JIS X 0208 pairs,
+      // the bulk of a Japanese text, each in one step; anything else goes
+      // to the general machine below, which reads these exactly alike.
+      for (;;) {
+        if (s == end) goto done;
+        const uint8_t b = *s;
+        Unichar unit;
+        if (b < 0x80) {
+          unit = b;
+        } else {
+          const uint16_t entry = leads[b & 0x7F];
+          if (entry == 0xFFFD || end - s < 2) break;
+          const uint8_t column = kEucColumns[s[1]];
+          if (column == 0xFF) break;
+          unit = kJisMappingTable[entry + column];
+        }
+        if (!out.Reserve(1)) {
+          res = STATUS_MORE_OUTPUT;
+          goto done;
+        }
+        out.Put(unit);
+        s += b < 0x80 ? 1 : 2;
+      }
+    }
     const uint8_t b = *s;
     Unichar unit;
     // Whether b is read again, from kBetween, after the unit: a bad trail
@@ -101,6 +126,7 @@ Result EucJpDecoder::Convert(const char* src, int32_t* srcLength, Unichar* dest,
     if (!again) ++s;
   }
 
+done:
   state = st;
   rowBase = base;
   *srcLength = static_cast<int32_t>(s - start);

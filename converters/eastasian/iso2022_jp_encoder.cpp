@@ -2,6 +2,7 @@
 
 #include "converters/base/dest_writer.h"
 #include "converters/base/table_encoder.h"
+#include "engine/mapping_table.h"
 #include "support/component_constructor.h"
 #include "tables/mapping_tables.h"
 #include "tables/shift_tables.h"
@@ -87,6 +88,73 @@ Result Iso2022JpEncoder::EncodeRun(int32_t set, const Unichar* src, int32_t* src
 
 Result Iso2022JpEncoder::ConvertNoBufferNoError(const Unichar* src, int32_t* srcLength, char* dest,
                                                 int32_t* destLength) {
+  Result res = ObtainEncodeHelper(&encodeHelper);
+  if (QV_FAILED(res)) {
+    *srcLength = 0;
+    *destLength = 0;
+    return res;
+  }
+  const Unichar* s = src;
+  const Unichar* const end = src + (*srcLength > 0 ? *srcLength : 0);
+  ByteWriter out(dest, *destLength);
+  res = STATUS_OK;
+  // The plain loop's choices with the tables read directly: one lookup
+  // per character instead of a helper call per run, which matters where
+  // Japanese text changes set every few characters.
+  while (s < end) {
+    const Unichar c = *s;
+    char bytes[2];
+    int32_t set = designation;
+    int32_t n = BytesIn(set, c, bytes);
+    if (n == 0) {
+      for (set = kAscii; set <= kJis0208Extension; ++set)
+        if (set != designation && (n = BytesIn(set, c, bytes)) != 0) break;
+      if (n == 0) {
+        ++s;
+        res = STATUS_ENC_NO_MAPPING;
+        break;
+      }
+    }
+    const bool switching = !SameDesignation(set, designation);
+    if (!out.Reserve((switching ? 3 : 0) + n)) {
+      res = STATUS_ENC_MORE_OUTPUT;
+      break;
+    }
+    if (switching)
+      for (char b : kDesignations[set]) out.Put(b);
+    designation = set;
+    out.Put(bytes[0]);
+    if (n == 2) out.Put(bytes[1]);
+    ++s;
+  }
+  *srcLength = static_cast<int32_t>(s - src);
+  *destLength = out.Written();
+  return res;
+}
+
+int32_t Iso2022JpEncoder::BytesIn(int32_t set, Unichar c, char* bytes) {
+  switch (set) {
+    case kAscii:
+      if (c >= 0x80) return 0;
+      bytes[0] = static_cast<char>(c);
+      return 1;
+    case kRoman: {
+      const int b = RomanByte(c);
+      if (b < 0) return 0;
+      bytes[0] = static_cast<char>(b);
+      return 1;
+    }
+    default: {
+      uint16_t code;
+      if (!LookupCode(set == kJis0208 ? &kJisX0208Encoding : &kJisX0208ExtensionEncoding, c, &code)) return 0;
+      bytes[0] = static_cast<char>(code >> 8);  // TWO_BYTE: row byte, then column byte
+      bytes[1] = static_cast<char>(code & 0xFF);
+      return 2;
+    }
+  }
+}
+
+Result Iso2022JpEncoder::ConvertPlain(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength) {
   Result res = ObtainEncodeHelper(&encodeHelper);
   if (QV_FAILED(res)) {
     *srcLength = 0;

@@ -23,6 +23,9 @@ class Iso2022JpEncoder final : public BufferedEncoder {
   Iso2022JpEncoder();
 
   Result ConvertNoBufferNoError(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength) override;
+  // The same step as runs of the encode helper over each set's tables: the
+  // plain form the fast step above is held to by the tests.
+  Result ConvertPlain(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength);
   Result FinishNoBuffer(char* dest, int32_t* destLength) override;
   Result Reset() override;
   Result FillRepresentable(uint32_t* set) override;
@@ -32,6 +35,8 @@ class Iso2022JpEncoder final : public BufferedEncoder {
 
  private:
   bool SetHas(int32_t set, Unichar c);
+  // The bytes of `c` in `set` (1 or 2), 0 when the set lacks it.
+  static int32_t BytesIn(int32_t set, Unichar c, char* bytes);
   // The set `c` is written in: the current one if it has it, else the first
   // that has it; -1 for none.
   int32_t ChooseSet(Unichar c);

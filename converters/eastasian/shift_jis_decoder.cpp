@@ -33,6 +33,31 @@ Result ShiftJisDecoder::Convert(const char* src, int32_t* srcLength, Unichar* de
   // Every unit is reserved before its byte is taken: a byte whose unit does
   // not fit stays unconsumed, with the state as it was before it.
   while (s < end) {
+    if (st == kBetween) {
+      // Between characters, ASCII bytes and whole JIS pairs, the bulk of a
+      // Japanese text, each in one step; anything else goes to the general
+      // machine below, which reads these exactly alike.
+      for (;;) {
+        if (s == end) goto done;
+        const uint8_t b = *s;
+        Unichar unit;
+        if (b < 0x80) {
+          unit = b;
+        } else {
+          const uint16_t entry = leads[b & 0x7F];
+          if (entry >= 0xE000 || end - s < 2) break;
+          const uint8_t column = kShiftJisColumns[s[1]];
+          unit = column == 0xFF ? kBadCode : kJisMappingTable[entry + column];
+          if (unit == 0xFFFD) unit = kBadCode;
+        }
+        if (!out.Reserve(1)) {
+          res = STATUS_MORE_OUTPUT;
+          goto done;
+        }
+        out.Put(unit);
+        s += b < 0x80 ? 1 : 2;
+      }
+    }
     const uint8_t b = *s;
     Unichar unit;
     if (st == kBetween) {
@@ -87,6 +112,7 @@ Result ShiftJisDecoder::Convert(const char* src, int32_t* srcLength, Unichar* de
     ++s;
   }
 
+done:
   state = st;
   rowBase = base;
   *srcLength = static_cast<int32_t>(s - start);

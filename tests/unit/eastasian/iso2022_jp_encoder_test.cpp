@@ -7,6 +7,7 @@
 #include <iconv.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "converters/eastasian/iso2022_jp_encoder.h"
@@ -140,6 +141,46 @@ TEST(Iso2022JpEncoder, EveryCutAndEveryRoomGiveTheOneCallResult) {
         ASSERT_EQ(EncodeInPieces(*enc, script, piece, room), whole)
             << "behaviour " << behavior << ", pieces of " << piece << ", room " << room;
       }
+  }
+}
+
+// The fast step (direct lookups) against the plain one (helper runs): the
+// same status, counts, bytes and designation call by call, for random texts
+// over every kind of character and rooms from 0 up, each call continuing
+// where the last one stopped.
+TEST(Iso2022JpEncoder, FastStepIsThePlainStep) {
+  const Unichar kAlphabet[] = {'A', 'z', ' ', '\n', '\\', '~', 0x7F, 0x1B, 0x00A5, 0x203E, 0x65E5, 0x4E9C,
+                               0x2460, 0x2170, 0x00A6, 0xFFE4, 0xFF5E, 0x301C, 0x00E9, 0xFF71, 0xE000, 0xD800,
+                               0x3042, 0x30A2, 0xFF01, 0x2015};
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  for (int round = 0; round < 300; ++round) {
+    std::u16string text;
+    const size_t length = 1 + next() % 40;
+    for (size_t i = 0; i < length; ++i) text += static_cast<char16_t>(kAlphabet[next() % std::size(kAlphabet)]);
+    const int32_t room = static_cast<int32_t>(next() % 9);
+    QvPtr<UnicodeEncoder> fastOwner = NewEncoder(), plainOwner = NewEncoder();
+    auto& fast = static_cast<Iso2022JpEncoder&>(*fastOwner);
+    auto& plain = static_cast<Iso2022JpEncoder&>(*plainOwner);
+    size_t pos = 0;
+    int32_t callRoom = room;
+    for (int calls = 0; pos < text.size() && calls < 1000; ++calls) {
+      char a[64], b[64];
+      int32_t srcA = static_cast<int32_t>(text.size() - pos), srcB = srcA, dstA = callRoom, dstB = callRoom;
+      const auto* src = reinterpret_cast<const Unichar*>(text.data() + pos);
+      const Result ra = fast.ConvertNoBufferNoError(src, &srcA, a, &dstA);
+      const Result rb = plain.ConvertPlain(src, &srcB, b, &dstB);
+      ASSERT_EQ(ra, rb) << Hex(text) << " at " << pos << ", room " << callRoom;
+      ASSERT_EQ(srcA, srcB);
+      ASSERT_EQ(std::string(a, dstA), std::string(b, dstB)) << Hex(text) << " at " << pos;
+      pos += static_cast<size_t>(srcA);
+      callRoom = srcA == 0 && dstA == 0 && ra == STATUS_ENC_MORE_OUTPUT ? callRoom + 1 : room;
+    }
+    ASSERT_EQ(pos, text.size());
+    int32_t fa = 16, fb = 16;
+    char a[16], b[16];
+    ASSERT_EQ(fast.FinishNoBuffer(a, &fa), plain.FinishNoBuffer(b, &fb));
+    ASSERT_EQ(std::string(a, fa), std::string(b, fb));
   }
 }
 

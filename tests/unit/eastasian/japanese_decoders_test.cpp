@@ -3,6 +3,7 @@
 // scripted run through every state, cut at every byte and given every room.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,25 @@ TEST(JapaneseDecoders, EveryCutAndEveryRoomGiveTheOneCallResult) {
         ASSERT_EQ(run, whole) << charset << " in pieces of " << piece << ", room " << room;
       }
   }
+}
+
+// The one-step reading of ASCII and whole pairs against the byte-by-byte
+// machine: random bytes, biased to leads and trails, decoded in one call
+// and in pieces of one byte (where no pair is ever whole) must agree.
+TEST(JapaneseDecoders, PairStepIsTheByteMachine) {
+  const uint8_t kBytes[] = {0x41, 0x0A, 0x7F, 0x80, 0x81, 0x88, 0x9F, 0xA0, 0xA1, 0xA4, 0xB0, 0xDF, 0xE0,
+                            0xEE, 0xF0, 0xFA, 0xFC, 0xFD, 0xFF, 0x8E, 0x8F, 0x40, 0x7E, 0xFE, 0x20, 0x3F};
+  uint32_t seed = 7;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  for (const char* charset : {"Shift_JIS", "EUC-JP"})
+    for (int round = 0; round < 400; ++round) {
+      std::string input;
+      const size_t length = 1 + next() % 48;
+      for (size_t i = 0; i < length; ++i) input += static_cast<char>(kBytes[next() % std::size(kBytes)]);
+      const test::DecodeRun whole = DecodeWhole(*NewDecoder(charset), input);
+      QvPtr<UnicodeDecoder> dec = NewDecoder(charset);
+      ASSERT_EQ(DecodeInPieces(*dec, input, 1, 64), whole) << charset << " " << Hex(input);
+    }
 }
 
 // A call without room writes nothing and takes nothing, even a lead byte or
