@@ -39,26 +39,27 @@ Result EucJpDecoder::Convert(const char* src, int32_t* srcLength, Unichar* dest,
       // Between characters, ASCII bytes and whole valid JIS X 0208 pairs,
       // the bulk of a Japanese text, each in one step; anything else goes
       // to the general machine below, which reads these exactly alike.
-      for (;;) {
-        if (s == end) goto done;
-        const uint8_t b = *s;
-        Unichar unit;
-        if (b < 0x80) {
-          unit = b;
-        } else {
-          const uint16_t entry = leads[b & 0x7F];
-          if (entry == 0xFFFD || end - s < 2) break;
-          const uint8_t column = kEucColumns[s[1]];
-          if (column == 0xFF) break;
-          unit = kJisMappingTable[entry + column];
-        }
+      //
+      // While two bytes remain, both readings are made and one is kept, so
+      // that the mix of ASCII and pairs in Japanese text costs no branch
+      // per character: an ASCII byte reads as itself (its "pair" reads the
+      // blank block at base 0 and is dropped).
+      while (end - s >= 2) {
+        const uint8_t b = s[0];
+        const bool ascii = b < 0x80;
+        const uint16_t entry = ascii ? 0 : leads[b & 0x7F];
+        const uint8_t column = kEucColumns[s[1]];
+        if (!ascii && (entry == 0xFFFD || column == 0xFF)) break;
+        // Column 0xFF only with an ASCII byte: & 0x7F keeps it in the blank block.
+        const Unichar pair = kJisMappingTable[entry + (column & 0x7F)];
         if (!out.Reserve(1)) {
           res = STATUS_MORE_OUTPUT;
           goto done;
         }
-        out.Put(unit);
-        s += b < 0x80 ? 1 : 2;
+        out.Put(ascii ? static_cast<Unichar>(b) : pair);
+        s += ascii ? 1 : 2;
       }
+      if (s == end) break;
     }
     const uint8_t b = *s;
     Unichar unit;

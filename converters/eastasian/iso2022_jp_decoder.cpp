@@ -1,5 +1,7 @@
 #include "converters/eastasian/iso2022_jp_decoder.h"
 
+#include <initializer_list>
+
 #include "converters/base/dest_writer.h"
 #include "converters/eastasian/jis_table_selection.h"
 #include "host/charset_converter_manager.h"

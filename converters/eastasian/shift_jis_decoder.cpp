@@ -37,26 +37,27 @@ Result ShiftJisDecoder::Convert(const char* src, int32_t* srcLength, Unichar* de
       // Between characters, ASCII bytes and whole JIS pairs, the bulk of a
       // Japanese text, each in one step; anything else goes to the general
       // machine below, which reads these exactly alike.
-      for (;;) {
-        if (s == end) goto done;
-        const uint8_t b = *s;
-        Unichar unit;
-        if (b < 0x80) {
-          unit = b;
-        } else {
-          const uint16_t entry = leads[b & 0x7F];
-          if (entry >= 0xE000 || end - s < 2) break;
-          const uint8_t column = kShiftJisColumns[s[1]];
-          unit = column == 0xFF ? kBadCode : kJisMappingTable[entry + column];
-          if (unit == 0xFFFD) unit = kBadCode;
-        }
+      //
+      // While two bytes remain, both readings are made and one is kept, so
+      // that the mix of ASCII and pairs in Japanese text costs no branch
+      // per character: an ASCII byte reads as itself (its "pair" reads the
+      // blank block at base 0 and is dropped).
+      while (end - s >= 2) {
+        const uint8_t b = s[0];
+        const bool ascii = b < 0x80;
+        const uint16_t entry = ascii ? 0 : leads[b & 0x7F];
+        if (entry >= 0xE000) break;  // katakana, user-defined, 0x80, 0xA0, 0xFD-0xFF
+        const uint8_t column = kShiftJisColumns[s[1]];
+        Unichar pair = kJisMappingTable[column == 0xFF ? 0 : entry + column];
+        if (pair == 0xFFFD) pair = kBadCode;  // also a column that is no trail byte
         if (!out.Reserve(1)) {
           res = STATUS_MORE_OUTPUT;
           goto done;
         }
-        out.Put(unit);
-        s += b < 0x80 ? 1 : 2;
+        out.Put(ascii ? static_cast<Unichar>(b) : pair);
+        s += ascii ? 1 : 2;
       }
+      if (s == end) break;
     }
     const uint8_t b = *s;
     Unichar unit;
