@@ -65,6 +65,15 @@ POOL = [
     # Text for the Japanese encoders: NEC and IBM rows, JIS X 0201's yen and
     # overline, half-width katakana, JIS X 0212 kanji, the dash and tilde pairs.
     enc("Ⅰ①㈱ⅰ ¥‾\\~ ｱｲｳﾟ 丂丄伹 〜～—―‖∥ ¦￤¬￢ 髙﨑 あア漢字 \ue000", "utf-16-le"),
+    # The Japanese decoders' edges: Shift_JIS user-defined and IBM rows, bad
+    # trails, 0x80 and 0xFD-0xFF; EUC-JP kept trail bytes, 0x8E and 0x8F
+    # sequences good and bad; ISO-2022-JP's every designation, the G2 single
+    # shifts, sequences it replays, an 8-bit lead and a line end in a
+    # two-byte run.
+    b"\x88\x9f\xf0\x40\xf9\xfc\xfa\x55\x81\x20\x80\xfd\xa0\x85\x40\x88"
+    b"\xb0\xa1\xa4\x0a\x8e\xb1\x8e\x41\x8f\xa2\xb7\x8f\x41\x42\x8f"
+    b"\x1b$B0!\x1b(J\\~\x1b(I1\x1b$@0!\x1b$A0!\x1b$(C0!\x1b$(D\"7\x1b.A\x1bNA"
+    b"\x1b.F\x1bNa\x1b(Z\x1b$(Z\x1b$B\xb0!0\n\x1b(B",
 ]
 
 def main():

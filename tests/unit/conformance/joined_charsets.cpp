@@ -157,6 +157,26 @@ const std::vector<Charset>& JoinedCharsets() {
       {"ISO-2022-CN", kDecoder, 0,
        {"\x1b$)A\x0e\x30\x21\x0f" "A", "\x1b$)A" "A", "\x1b$)A\x0e\x30", "\x1b$*H\x1bN\x21\x21\x21\x22",
         "\x1b$+I\x1bO\x21\x21\x0f\x1b" "X", "\x1b$)G\x0e\x44\x21", "\x1b$", "\x1b$+K\x1b" "X", "\xB0\xA1"}},
+      // Japanese. Leads cut off at the end, bad trails that are swallowed
+      // (Shift_JIS) or kept (EUC-JP), the byte 0x80 that gives nothing,
+      // 0x8F sequences that always take three bytes. No round trip: the
+      // encoders also write the code page 932 alternates (U+FF5E for the
+      // wave dash cell), which the default reading decodes as JIS's own.
+      {"Shift_JIS", kBoth, 0,
+       {"\x88", "\x81\x20", "\x80\x80", "\xF0\x40\xF9\xFC", "\xFD\xFE\xFF", "\x85\x40", "\x88\x7F\x41"}},
+      // Runs that a later character ends or does not end: ASCII after a yen
+      // sign (still JIS X 0201 Roman), a line end inside a two-byte run,
+      // the extension rows after JIS X 0208 (no escape sequence).
+      // Decoder: escape sequences and two-byte characters cut at the end,
+      // replays of every prefix, single shifts with and without G2, an
+      // 8-bit lead whose failure comes at the next byte, a line end inside
+      // a two-byte character.
+      {"ISO-2022-JP", kBoth, 0,
+       {"\x1B", "\x1B$", "\x1B$(", "\x1B$B0", "\x1B$B\xB0", "\x1B$B\xB0!", "\x1B$(Z", "\x1B(Z", "\x1B.A\x1BNA",
+        "\x1BNA", "\x1B\x80", "\x1B$B0\n", "\x1B(I1 ", "\x1B.F\x1BNa\x1B$(C0!\x1B$(D\"7"},
+       {u"\u00A5" u"A\u00A5", u"\u65E5\n\u65E5", u"\u65E5\u2460\u65E5", u"\u00A5\u65E5\u00E9" u"A"}},
+      {"EUC-JP", kBoth, 0,
+       {"\x8F", "\x8F\xA2", "\x8F\x41\x42", "\xA4\x0A", "\xA4\x41", "\x8E\x41", "\x8E\xE0", "\xA4\x0A\x0A"}},
   };
   return kJoined;
 }

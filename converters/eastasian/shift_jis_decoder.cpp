@@ -1,0 +1,139 @@
+#include "converters/eastasian/shift_jis_decoder.h"
+
+#include "converters/base/dest_writer.h"
+#include "converters/eastasian/jis_table_selection.h"
+#include "support/component_constructor.h"
+#include "tables/eastasian/jis_mapping_table.h"
+
+namespace kelvo {
+
+namespace {
+constexpr Unichar kBadCode = 0x30FB;  // KATAKANA MIDDLE DOT
+}  // namespace
+
+ShiftJisDecoder::ShiftJisDecoder() : tableSet(SelectJisTableSet()) {}
+
+Result ShiftJisDecoder::Convert(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength) {
+  const auto* const start = reinterpret_cast<const uint8_t*>(src);
+  const uint8_t* s = start;
+  const uint8_t* const end = start + (*srcLength > 0 ? *srcLength : 0);
+  // No room: nothing is written, nothing consumed, even for bytes that
+  // would produce no unit, so a caller's retry with room sees the same text.
+  if (s < end && *destLength <= 0) {
+    *srcLength = 0;
+    *destLength = 0;
+    return STATUS_MORE_OUTPUT;
+  }
+  UnicharWriter out(dest, *destLength);
+  const uint16_t* const leads = tableSet->shiftJisLeads;
+  uint32_t st = state;
+  uint32_t base = rowBase;
+  Result res = STATUS_OK;
+
+  // Every unit is reserved before its byte is taken: a byte whose unit does
+  // not fit stays unconsumed, with the state as it was before it.
+  while (s < end) {
+    if (st == kBetween) {
+      // Between characters, ASCII bytes and whole JIS pairs, the bulk of a
+      // Japanese text, each in one step; anything else goes to the general
+      // machine below, which reads these exactly alike.
+      //
+      // While two bytes remain, both readings are made and one is kept, so
+      // that the mix of ASCII and pairs in Japanese text costs no branch
+      // per character: an ASCII byte reads as itself (its "pair" reads the
+      // blank block at base 0 and is dropped).
+      while (end - s >= 2) {
+        const uint8_t b = s[0];
+        const bool ascii = b < 0x80;
+        const uint16_t entry = ascii ? 0 : leads[b & 0x7F];
+        if (entry >= 0xE000) break;  // katakana, user-defined, 0x80, 0xA0, 0xFD-0xFF
+        const uint8_t column = kShiftJisColumns[s[1]];
+        Unichar pair = kJisMappingTable[column == 0xFF ? 0 : entry + column];
+        if (pair == 0xFFFD) pair = kBadCode;  // also a column that is no trail byte
+        if (!out.Reserve(1)) {
+          res = STATUS_MORE_OUTPUT;
+          goto done;
+        }
+        out.Put(ascii ? static_cast<Unichar>(b) : pair);
+        s += ascii ? 1 : 2;
+      }
+      if (s == end) break;
+    }
+    const uint8_t b = *s;
+    Unichar unit;
+    if (st == kBetween) {
+      if (b < 0x80 || b == 0xA0) {
+        if (!out.Reserve(1)) {
+          res = STATUS_MORE_OUTPUT;
+          break;
+        }
+        out.Put(b);
+        ++s;
+        continue;
+      }
+      const uint16_t entry = leads[b & 0x7F];
+      if (entry < 0xE000) {
+        base = entry;
+        st = kJisTrail;
+        ++s;
+        continue;
+      }
+      if (entry <= 0xFF00) {
+        base = entry;
+        st = kUserDefinedTrail;
+        ++s;
+        continue;
+      }
+      if (entry == 0xFFFD) {
+        if (b < 0xFD) {  // 0x80: dropped
+          ++s;
+          continue;
+        }
+        unit = static_cast<Unichar>(b - 0x080C);  // 0xFD-0xFF: U+F8F1-U+F8F3
+      } else {
+        unit = entry;  // half-width katakana
+      }
+    } else {
+      const uint8_t column = kShiftJisColumns[b];
+      if (column == 0xFF) {
+        unit = kBadCode;
+      } else if (st == kJisTrail) {
+        unit = kJisMappingTable[base + column];
+        if (unit == 0xFFFD) unit = kBadCode;
+      } else {
+        unit = static_cast<Unichar>(base + column);
+      }
+    }
+    if (!out.Reserve(1)) {
+      res = STATUS_MORE_OUTPUT;
+      break;
+    }
+    out.Put(unit);
+    st = kBetween;
+    ++s;
+  }
+
+done:
+  state = st;
+  rowBase = base;
+  *srcLength = static_cast<int32_t>(s - start);
+  *destLength = out.Written();
+  return res;
+}
+
+Result ShiftJisDecoder::GetMaxLength(const char*, int32_t srcLength, int32_t* destLength) {
+  return MaxLengthOnePerByte(srcLength, destLength);
+}
+
+Result ShiftJisDecoder::Reset() {
+  state = kBetween;
+  rowBase = 0;
+  tableSet = SelectJisTableSet();
+  return STATUS_OK;
+}
+
+Result CreateShiftJisDecoder(qvISupports* outer, const QvID& iid, void** result) {
+  return CreateComponent<ShiftJisDecoder>(outer, iid, result);
+}
+
+}  // namespace kelvo
