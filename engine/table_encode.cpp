@@ -200,6 +200,78 @@ Result PlannedEncode(const Unichar* src, int32_t* srcLength, char* dest, int32_t
   return result;
 }
 
+// ---------------------------------------------------------------------------
+// The direct loop: one read of the encoder's direct form per character, a
+// write of its one or two bytes without a branch on which, and the plain
+// step (over one unit) wherever the form leaves the decision to it or fewer
+// than two bytes of room are left. Runs of ASCII the form writes as itself
+// are copied 16 at a time.
+
+[[gnu::always_inline]] inline uint16_t DirectEntry(const DirectEncodeForm& form, Unichar c) {
+  return form.pages[(static_cast<uint32_t>(form.pageIndex[c >> 8]) << 8) | (c & 0xFFu)];
+}
+
+// Writes a decided entry (room for two bytes): the last byte first, then the
+// first, so a one-byte entry stores the same byte twice and nothing lands
+// past it. Returns the bytes written.
+[[gnu::always_inline]] inline uint32_t PutDirect(uint8_t* o, uint16_t e) {
+  const uint32_t two = e > 0xFF;
+  o[two] = static_cast<uint8_t>(e >> (8 * two));
+  o[0] = static_cast<uint8_t>(e);
+  return 1 + two;
+}
+
+template <class Plain>
+Result DirectEncode(const DirectEncodeForm& form, Plain plainStep, const Unichar* src, int32_t* srcLength,
+                    char* dest, int32_t* destLength) {
+  uint8_t* const out = reinterpret_cast<uint8_t*>(dest);
+  const int32_t n = *srcLength > 0 ? *srcLength : 0;
+  uint8_t* o = out;
+  uint8_t* const end = out + (*destLength > 0 ? *destLength : 0);
+  Result result = STATUS_OK;
+  int32_t i = 0;
+  while (i < n) {
+    // Four characters a round while eight bytes of room are sure: the four
+    // reads do not wait on each other.
+    while (i + 4 <= n && end - o >= 8) {
+      const uint16_t e0 = DirectEntry(form, src[i]), e1 = DirectEntry(form, src[i + 1]),
+                     e2 = DirectEntry(form, src[i + 2]), e3 = DirectEntry(form, src[i + 3]);
+      if ((e0 == kDirectUndecided) | (e1 == kDirectUndecided) | (e2 == kDirectUndecided) |
+          (e3 == kDirectUndecided))
+        break;
+      o += PutDirect(o, e0);
+      o += PutDirect(o, e1);
+      o += PutDirect(o, e2);
+      o += PutDirect(o, e3);
+      i += 4;
+      if (form.asciiIsItself && e3 < 0x80 && i + 16 <= n && src[i + 15] < 0x80) {
+        const int32_t done = AsciiBlocks(src + i, n - i, o, static_cast<uint32_t>(end - o));
+        i += done;
+        o += done;
+      }
+    }
+    if (i >= n) break;
+    const uint16_t e = DirectEntry(form, src[i]);
+    if (e != kDirectUndecided && end - o >= 2) {
+      o += PutDirect(o, e);
+      ++i;
+      continue;
+    }
+    int32_t one = 1;
+    int32_t room = static_cast<int32_t>(end - o);
+    const Result r = plainStep(src + i, &one, reinterpret_cast<char*>(o), &room);
+    i += one;
+    o += room;
+    if (r != STATUS_OK) {
+      result = r;
+      break;
+    }
+  }
+  *srcLength = i;
+  *destLength = static_cast<int32_t>(o - out);
+  return result;
+}
+
 inline bool WorthPlanning(const int32_t* srcLength, const int32_t* destLength) {
   return *srcLength >= kPlannedEncodeMinimum && *destLength >= kPlannedEncodeMinimum;
 }
@@ -207,9 +279,16 @@ inline bool WorthPlanning(const int32_t* srcLength, const int32_t* destLength) {
 }  // namespace
 
 Result EncodeWithTable(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength,
-                       const ShiftTable* shiftTable, const MappingTable* mappingTable, const OneByteWindowMap* window) {
+                       const ShiftTable* shiftTable, const MappingTable* mappingTable, const OneByteWindowMap* window,
+                       const DirectEncodeForm* direct) {
   if (shiftTable->shiftClass == ONE_BYTE)
     return EncodeOneByteWith(src, srcLength, reinterpret_cast<uint8_t*>(dest), destLength, mappingTable, window);
+  if (direct && *srcLength >= kDirectEncodeMinimum) {
+    auto step = [=](const Unichar* s, int32_t* sl, char* d, int32_t* dl) {
+      return EncodeWithTablePlain(s, sl, d, dl, shiftTable, mappingTable);
+    };
+    return DirectEncode(*direct, step, src, srcLength, dest, destLength);
+  }
   if (!WorthPlanning(srcLength, destLength))
     return EncodeWithTablePlain(src, srcLength, dest, destLength, shiftTable, mappingTable);
   return PlannedEncode<false>(src, srcLength, dest, destLength, 1, &shiftTable, &mappingTable);
@@ -217,7 +296,14 @@ Result EncodeWithTable(const Unichar* src, int32_t* srcLength, char* dest, int32
 
 Result EncodeWithTables(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength,
                                            int32_t count, const ShiftTable* const* shiftTables,
-                                           const MappingTable* const* mappingTables) {
+                                           const MappingTable* const* mappingTables,
+                                           const DirectEncodeForm* direct) {
+  if (direct && count > 0 && *srcLength >= kDirectEncodeMinimum) {
+    auto step = [=](const Unichar* s, int32_t* sl, char* d, int32_t* dl) {
+      return EncodeWithTablesPlain(s, sl, d, dl, count, shiftTables, mappingTables);
+    };
+    return DirectEncode(*direct, step, src, srcLength, dest, destLength);
+  }
   if (count <= 0 || count > kMaxPlannedPairs || !WorthPlanning(srcLength, destLength))
     return EncodeWithTablesPlain(src, srcLength, dest, destLength, count, shiftTables, mappingTables);
   return PlannedEncode<true>(src, srcLength, dest, destLength, count, shiftTables, mappingTables);
