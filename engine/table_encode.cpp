@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "engine/generate_sequence_inline.h"
@@ -207,10 +208,6 @@ Result PlannedEncode(const Unichar* src, int32_t* srcLength, char* dest, int32_t
 // than two bytes of room are left. Runs of ASCII the form writes as itself
 // are copied 16 at a time.
 
-[[gnu::always_inline]] inline uint16_t DirectEntry(const DirectEncodeForm& form, Unichar c) {
-  return form.pages[(static_cast<uint32_t>(form.pageIndex[c >> 8]) << 8) | (c & 0xFFu)];
-}
-
 // Writes a decided entry (room for two bytes): the last byte first, then the
 // first, so a one-byte entry stores the same byte twice and nothing lands
 // past it. Returns the bytes written.
@@ -221,9 +218,37 @@ Result PlannedEncode(const Unichar* src, int32_t* srcLength, char* dest, int32_t
   return 1 + two;
 }
 
+// Stores both bytes of a decided entry, room for two bytes given: for a
+// one-byte entry the second is the next character's place, which the next
+// store overwrites.
+[[gnu::always_inline]] inline uint32_t PutDirectPair(uint8_t* o, uint16_t e) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(o, &e, 2);
+    return 1 + (e > 0xFF);
+  } else {
+    return PutDirect(o, e);
+  }
+}
+
+// Whether the 8 units at s are all below 0x80.
+inline bool EightAscii(const Unichar* s) {
+  uint64_t a, b;
+  std::memcpy(&a, s, 8);
+  std::memcpy(&b, s + 4, 8);
+  return ((a | b) & 0xFF80FF80FF80FF80ull) == 0;
+}
+
 template <class Plain>
 Result DirectEncode(const DirectEncodeForm& form, Plain plainStep, const Unichar* src, int32_t* srcLength,
                     char* dest, int32_t* destLength) {
+  // Locals, so that the byte stores (which may alias anything) do not make
+  // the compiler read the form again for every character.
+  const uint16_t* const pageIndex = form.pageIndex;
+  const uint16_t* const pages = form.pages;
+  const bool ascii = form.asciiIsItself;
+  auto entry = [pageIndex, pages](Unichar c) {
+    return pages[(static_cast<uint32_t>(pageIndex[c >> 8]) << 8) | (c & 0xFFu)];
+  };
   uint8_t* const out = reinterpret_cast<uint8_t*>(dest);
   const int32_t n = *srcLength > 0 ? *srcLength : 0;
   uint8_t* o = out;
@@ -231,27 +256,34 @@ Result DirectEncode(const DirectEncodeForm& form, Plain plainStep, const Unichar
   Result result = STATUS_OK;
   int32_t i = 0;
   while (i < n) {
-    // Four characters a round while eight bytes of room are sure: the four
-    // reads do not wait on each other.
-    while (i + 4 <= n && end - o >= 8) {
-      const uint16_t e0 = DirectEntry(form, src[i]), e1 = DirectEntry(form, src[i + 1]),
-                     e2 = DirectEntry(form, src[i + 2]), e3 = DirectEntry(form, src[i + 3]);
+    // Four characters a round while eight bytes of room are sure (every
+    // character writes at most two, so up to `safe`): the four reads do not
+    // wait on each other, and only the last store of a round must not
+    // spill. A run of ASCII that the form writes as itself is copied instead,
+    // 16 units at a time.
+    const int32_t space = static_cast<int32_t>(end - o);
+    const int32_t spare = space >= 8 ? (space - 8) / 2 : -1;  // rounds start up to i + spare
+    const int32_t safe = spare < n - 8 - i ? i + spare : n - 8;
+    while (i <= safe) {
+      if (ascii && EightAscii(src + i)) {
+        const int32_t left = static_cast<int32_t>(end - o) < n - i ? static_cast<int32_t>(end - o) : n - i;
+        const auto done = static_cast<int32_t>(kernels::NarrowAscii(src + i, static_cast<size_t>(left), o));
+        i += done;
+        o += done;
+        if (i > safe) break;  // a copy may go past the room the round assumed
+      }
+      const uint16_t e0 = entry(src[i]), e1 = entry(src[i + 1]), e2 = entry(src[i + 2]), e3 = entry(src[i + 3]);
       if ((e0 == kDirectUndecided) | (e1 == kDirectUndecided) | (e2 == kDirectUndecided) |
           (e3 == kDirectUndecided))
         break;
-      o += PutDirect(o, e0);
-      o += PutDirect(o, e1);
-      o += PutDirect(o, e2);
+      o += PutDirectPair(o, e0);
+      o += PutDirectPair(o, e1);
+      o += PutDirectPair(o, e2);
       o += PutDirect(o, e3);
       i += 4;
-      if (form.asciiIsItself && e3 < 0x80 && i + 16 <= n && src[i + 15] < 0x80) {
-        const int32_t done = AsciiBlocks(src + i, n - i, o, static_cast<uint32_t>(end - o));
-        i += done;
-        o += done;
-      }
     }
     if (i >= n) break;
-    const uint16_t e = DirectEntry(form, src[i]);
+    const uint16_t e = entry(src[i]);
     if (e != kDirectUndecided && end - o >= 2) {
       o += PutDirect(o, e);
       ++i;
