@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "engine/generate_sequence_inline.h"
@@ -200,6 +201,109 @@ Result PlannedEncode(const Unichar* src, int32_t* srcLength, char* dest, int32_t
   return result;
 }
 
+// ---------------------------------------------------------------------------
+// The direct loop: one read of the encoder's direct form per character, a
+// write of its one or two bytes without a branch on which, and the plain
+// step (over one unit) wherever the form leaves the decision to it or fewer
+// than two bytes of room are left. Runs of ASCII the form writes as itself
+// are copied 16 at a time.
+
+// Writes a decided entry (room for two bytes): the last byte first, then the
+// first, so a one-byte entry stores the same byte twice and nothing lands
+// past it. Returns the bytes written.
+[[gnu::always_inline]] inline uint32_t PutDirect(uint8_t* o, uint16_t e) {
+  const uint32_t two = e > 0xFF;
+  o[two] = static_cast<uint8_t>(e >> (8 * two));
+  o[0] = static_cast<uint8_t>(e);
+  return 1 + two;
+}
+
+// Stores both bytes of a decided entry, room for two bytes given: for a
+// one-byte entry the second is the next character's place, which the next
+// store overwrites.
+[[gnu::always_inline]] inline uint32_t PutDirectPair(uint8_t* o, uint16_t e) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(o, &e, 2);
+    return 1 + (e > 0xFF);
+  } else {
+    return PutDirect(o, e);
+  }
+}
+
+// Whether the 8 units at s are all below 0x80.
+inline bool EightAscii(const Unichar* s) {
+  uint64_t a, b;
+  std::memcpy(&a, s, 8);
+  std::memcpy(&b, s + 4, 8);
+  return ((a | b) & 0xFF80FF80FF80FF80ull) == 0;
+}
+
+template <class Plain>
+Result DirectEncode(const DirectEncodeForm& form, Plain plainStep, const Unichar* src, int32_t* srcLength,
+                    char* dest, int32_t* destLength) {
+  // Locals, so that the byte stores (which may alias anything) do not make
+  // the compiler read the form again for every character.
+  const uint16_t* const pageIndex = form.pageIndex;
+  const uint16_t* const pages = form.pages;
+  const bool ascii = form.asciiIsItself;
+  auto entry = [pageIndex, pages](Unichar c) {
+    return pages[(static_cast<uint32_t>(pageIndex[c >> 8]) << 8) | (c & 0xFFu)];
+  };
+  uint8_t* const out = reinterpret_cast<uint8_t*>(dest);
+  const int32_t n = *srcLength > 0 ? *srcLength : 0;
+  uint8_t* o = out;
+  uint8_t* const end = out + (*destLength > 0 ? *destLength : 0);
+  Result result = STATUS_OK;
+  int32_t i = 0;
+  while (i < n) {
+    // Four characters a round while eight bytes of room are sure (every
+    // character writes at most two, so up to `safe`): the four reads do not
+    // wait on each other, and only the last store of a round must not
+    // spill. A run of ASCII that the form writes as itself is copied instead,
+    // 16 units at a time.
+    const int32_t space = static_cast<int32_t>(end - o);
+    const int32_t spare = space >= 8 ? (space - 8) / 2 : -1;  // rounds start up to i + spare
+    const int32_t safe = spare < n - 8 - i ? i + spare : n - 8;
+    while (i <= safe) {
+      if (ascii && EightAscii(src + i)) {
+        const int32_t left = static_cast<int32_t>(end - o) < n - i ? static_cast<int32_t>(end - o) : n - i;
+        const auto done = static_cast<int32_t>(kernels::NarrowAscii(src + i, static_cast<size_t>(left), o));
+        i += done;
+        o += done;
+        if (i > safe) break;  // a copy may go past the room the round assumed
+      }
+      const uint16_t e0 = entry(src[i]), e1 = entry(src[i + 1]), e2 = entry(src[i + 2]), e3 = entry(src[i + 3]);
+      if ((e0 == kDirectUndecided) | (e1 == kDirectUndecided) | (e2 == kDirectUndecided) |
+          (e3 == kDirectUndecided))
+        break;
+      o += PutDirectPair(o, e0);
+      o += PutDirectPair(o, e1);
+      o += PutDirectPair(o, e2);
+      o += PutDirect(o, e3);
+      i += 4;
+    }
+    if (i >= n) break;
+    const uint16_t e = entry(src[i]);
+    if (e != kDirectUndecided && end - o >= 2) {
+      o += PutDirect(o, e);
+      ++i;
+      continue;
+    }
+    int32_t one = 1;
+    int32_t room = static_cast<int32_t>(end - o);
+    const Result r = plainStep(src + i, &one, reinterpret_cast<char*>(o), &room);
+    i += one;
+    o += room;
+    if (r != STATUS_OK) {
+      result = r;
+      break;
+    }
+  }
+  *srcLength = i;
+  *destLength = static_cast<int32_t>(o - out);
+  return result;
+}
+
 inline bool WorthPlanning(const int32_t* srcLength, const int32_t* destLength) {
   return *srcLength >= kPlannedEncodeMinimum && *destLength >= kPlannedEncodeMinimum;
 }
@@ -207,9 +311,16 @@ inline bool WorthPlanning(const int32_t* srcLength, const int32_t* destLength) {
 }  // namespace
 
 Result EncodeWithTable(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength,
-                       const ShiftTable* shiftTable, const MappingTable* mappingTable, const OneByteWindowMap* window) {
+                       const ShiftTable* shiftTable, const MappingTable* mappingTable, const OneByteWindowMap* window,
+                       const DirectEncodeForm* direct) {
   if (shiftTable->shiftClass == ONE_BYTE)
     return EncodeOneByteWith(src, srcLength, reinterpret_cast<uint8_t*>(dest), destLength, mappingTable, window);
+  if (direct && *srcLength >= kDirectEncodeMinimum) {
+    auto step = [=](const Unichar* s, int32_t* sl, char* d, int32_t* dl) {
+      return EncodeWithTablePlain(s, sl, d, dl, shiftTable, mappingTable);
+    };
+    return DirectEncode(*direct, step, src, srcLength, dest, destLength);
+  }
   if (!WorthPlanning(srcLength, destLength))
     return EncodeWithTablePlain(src, srcLength, dest, destLength, shiftTable, mappingTable);
   return PlannedEncode<false>(src, srcLength, dest, destLength, 1, &shiftTable, &mappingTable);
@@ -217,7 +328,14 @@ Result EncodeWithTable(const Unichar* src, int32_t* srcLength, char* dest, int32
 
 Result EncodeWithTables(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength,
                                            int32_t count, const ShiftTable* const* shiftTables,
-                                           const MappingTable* const* mappingTables) {
+                                           const MappingTable* const* mappingTables,
+                                           const DirectEncodeForm* direct) {
+  if (direct && count > 0 && *srcLength >= kDirectEncodeMinimum) {
+    auto step = [=](const Unichar* s, int32_t* sl, char* d, int32_t* dl) {
+      return EncodeWithTablesPlain(s, sl, d, dl, count, shiftTables, mappingTables);
+    };
+    return DirectEncode(*direct, step, src, srcLength, dest, destLength);
+  }
   if (count <= 0 || count > kMaxPlannedPairs || !WorthPlanning(srcLength, destLength))
     return EncodeWithTablesPlain(src, srcLength, dest, destLength, count, shiftTables, mappingTables);
   return PlannedEncode<true>(src, srcLength, dest, destLength, count, shiftTables, mappingTables);

@@ -3,6 +3,7 @@
 #include "engine/mapping_table.h"
 #include "engine/shift_table.h"
 #include "engine/table_encode.h"
+#include "services/direct_encode_forms.h"
 #include "services/helper_reserved.h"
 #include "services/one_byte_window.h"
 #include "support/component_constructor.h"
@@ -13,18 +14,24 @@ namespace kelvo {
 namespace {
 
 // The published interface over the engine's loops. Single-byte tables of the
-// library get their generated window map here, where the tables are in reach.
+// library get their generated window map here, where the tables are in reach,
+// and the library's multi-byte encoders their generated direct form.
 class TableEncodeHelper final : public PlainCounted<EncodeHelper> {
  public:
   Result EncodeWithTable(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength,
                          const ShiftTable* shiftTable, const MappingTable* mappingTable) override {
-    const OneByteWindowMap* const window =
-        shiftTable->shiftClass == ONE_BYTE ? WindowMapForCall(mappingTable, *srcLength) : nullptr;
-    return kelvo::EncodeWithTable(src, srcLength, dest, destLength, shiftTable, mappingTable, window);
+    if (shiftTable->shiftClass == ONE_BYTE)
+      return kelvo::EncodeWithTable(src, srcLength, dest, destLength, shiftTable, mappingTable,
+                                    WindowMapForCall(mappingTable, *srcLength));
+    const DirectEncodeForm* const direct =
+        *srcLength >= kDirectEncodeMinimum ? FindDirectEncodeForm(shiftTable, mappingTable) : nullptr;
+    return kelvo::EncodeWithTable(src, srcLength, dest, destLength, shiftTable, mappingTable, nullptr, direct);
   }
   Result EncodeWithTables(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength, int32_t count,
                           const ShiftTable* const* shiftTables, const MappingTable* const* mappingTables) override {
-    return kelvo::EncodeWithTables(src, srcLength, dest, destLength, count, shiftTables, mappingTables);
+    const DirectEncodeForm* const direct =
+        *srcLength >= kDirectEncodeMinimum ? FindDirectEncodeForm(count, shiftTables, mappingTables) : nullptr;
+    return kelvo::EncodeWithTables(src, srcLength, dest, destLength, count, shiftTables, mappingTables, direct);
   }
   Result ReservedA(void* a, void* b) override { return HelperReservedA(a, b); }
   Result ReservedB(void* a) override { return HelperReservedB(a); }

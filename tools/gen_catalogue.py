@@ -47,6 +47,12 @@ CreateMultiTableDecoder / CreateTableDecoder / CreateMultiTableEncoder /
 CreateTableEncoder / CreateNoAsciiTableEncoder, and an entry of
 kMultiByteConverters (multi_byte_charsets.h), which the tests walk.
 
+Every multi-byte encoder of several pairs or of a MULTI_RANGE shift table
+also gets its direct form in multi_byte_direct_forms.cpp
+(see "Direct forms" below): for each UTF-16 unit, the bytes the encoder
+writes for it when that is one or two bytes, so that the encode loop reads
+one entry per character instead of searching the pairs.
+
 Python standard library only (CI runs --check); the output is deterministic.
 """
 
@@ -62,6 +68,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCE_DIR = os.path.join(ROOT, "tables", "source")
 OUTPUT = "converters/catalogue/table_charsets.inc"
 MULTI_OUTPUT = "converters/catalogue/multi_byte_charsets.cpp"
+DIRECT_OUTPUT = "converters/catalogue/multi_byte_direct_forms.cpp"
 DECLARATIONS = "tables/source/charsets.txt"
 GENERATED = "// GENERATED FILE, DO NOT EDIT; regenerate with tools/gen_catalogue.py from tables/source/*.txt.\n"
 
@@ -309,10 +316,156 @@ def generate_multi_byte(declared, single):
     return "\n".join(out)
 
 
+# ---------------------------------------------------------------------------
+# Direct forms of the multi-byte encoders
+#
+# The plain encode step looks a unit up in each pair's table until one maps
+# it, then has that pair's shift table write the code. The direct form holds
+# the outcome for every unit: a two-level map (256 pages of 256 entries, pages
+# shared by every form) whose entry is the byte (below 0x100) or the two bytes
+# (the first in the low half, the second, never 0, in the high half) that the
+# step writes in any room of at least two bytes, or 0xFFFF where the step
+# does anything else (no mapping, a longer sequence, a code the shift table
+# cannot place): those units take the plain step. engine/table_encode.h reads
+# the form; the helper finds it from the converter's pair arrays.
+
+UNDECIDED = 0xFFFF
+
+
+def shift_tables():
+    """name -> (class, [(sub-class, length, in-low, in-high, out-low, out-high)])."""
+    tables = {}
+    current = None
+    with open(os.path.join(SOURCE_DIR, "shift_tables.txt"), encoding="utf-8") as f:
+        for raw in f:
+            words = raw.split("#")[0].split()
+            if len(words) == 2 and words[0] == "class":
+                tables[words[1]] = (words[1], [])
+                current = None
+            elif len(words) == 2 and words[0] == "multi-range":
+                current = tables[words[1]] = ("MULTI_RANGE", [])
+            elif len(words) == 7 and words[0] == "cell" and current is not None:
+                current[1].append((words[1],) + tuple(int(x, 0) for x in words[2:]))
+    return tables
+
+
+def written_bytes(shift, code):
+    """The bytes the shift table writes for `code` when a room of two bytes
+    is always enough for them; None otherwise."""
+    cls, cells = shift
+    hi, lo = code >> 8, code & 0xFF
+    if cls == "ONE_BYTE":
+        return [lo]
+    if cls in ("TWO_BYTE", "TWO_BYTE_ALT"):
+        return [hi, lo]
+    if cls == "EUC_TWO_BYTE":
+        return [hi | 0x80, lo | 0x80]
+    if cls != "MULTI_RANGE":
+        return None
+    for sub, length, _, _, out_low, out_high in cells[:8]:
+        if not (out_low >> 8 <= hi <= out_high >> 8 and out_low & 0xFF <= lo <= out_high & 0xFF):
+            continue
+        # The first covering cell decides. A cell longer than what it
+        # writes asks for more room than two bytes: left to the plain step.
+        writes = {"RANGE_ONE_BYTE": [lo], "RANGE_TWO_BYTE": [hi, lo],
+                  "RANGE_TWO_BYTE_GR": [hi | 0x80, lo | 0x80], "RANGE_SS2_BYTE": [0x8E, lo]}.get(sub)
+        if writes is None or length > len(writes):
+            return None
+        return writes
+    return None
+
+
+def lookup_table(list_file):
+    """unit -> code as the encoder's table of the list looks it up."""
+    lst = mapping_list.read(os.path.join(SOURCE_DIR, list_file + ".txt"))
+    table = lst.decoding() if "shared" in lst.tables() else lst.encoding()
+    return {u: c for u, c in table.items() if u <= 0xFFFF and c != 0xFFFD}
+
+
+def direct_entries(d, shifts, tables):
+    pairs = [(shifts[p[1]], tables[p[2]]) for p in d.pairs]
+    entries = [UNDECIDED] * 0x10000
+    for u in range(0x10000):
+        for shift, table in pairs:
+            code = table.get(u)
+            if code is None:
+                continue
+            b = written_bytes(shift, code)
+            if b is not None and len(b) == 1:
+                entries[u] = b[0]
+            elif b is not None and b[1] != 0 and b != [0xFF, 0xFF]:
+                entries[u] = b[0] | b[1] << 8
+            break
+    return entries
+
+
+def has_direct_form(d, shifts):
+    # An encoder of one pair over a plain class already costs one table read
+    # and a fixed write per character (and ONE_BYTE has its own loop); a
+    # form of its own would only add to the library.
+    return d.direction == "encoder" and (len(d.pairs) > 1 or shifts[d.pairs[0][1]][0] == "MULTI_RANGE")
+
+
+def generate_direct_forms(declared):
+    shifts = shift_tables()
+    tables = {}
+    pool = [tuple([UNDECIDED] * 256)]  # page 0: nothing decided
+    page_number = {pool[0]: 0}
+    forms = []  # (name, page index, ascii as itself) or None, per converter
+    for d in declared:
+        if not has_direct_form(d, shifts):
+            forms.append(None)
+            continue
+        for p in d.pairs:
+            if p[2] not in tables:
+                tables[p[2]] = lookup_table(p[2])
+        entries = direct_entries(d, shifts, tables)
+        index = []
+        for hi in range(256):
+            page = tuple(entries[hi << 8:(hi + 1) << 8])
+            if page not in page_number:
+                page_number[page] = len(pool)
+                pool.append(page)
+            index.append(page_number[page])
+        name = "%s%s" % (identifier(d.charset), "Encoder")
+        forms.append((name, d.charset, index, all(entries[c] == c for c in range(0x80))))
+    out = [GENERATED.replace("tables/source/*.txt", DECLARATIONS).rstrip("\n"),
+           "// The direct forms of the multi-byte encoders (see tools/gen_catalogue.py):",
+           "// %d pages of 256 entries, shared, and a page index per encoder." % len(pool),
+           "#include \"converters/catalogue/multi_byte_charsets.h\"", "",
+           "namespace kelvo {", "", "namespace {", "",
+           "// clang-format off",
+           "const uint16_t kDirectPages[%d][256] = {" % len(pool)]
+    for page in pool:
+        out.append("    {")
+        for k in range(0, 256, 16):
+            out.append("        " + ", ".join("0x%04X" % v for v in page[k:k + 16]) + ",")
+        out.append("    },")
+    out += ["};", ""]
+    for form in forms:
+        if form is None:
+            continue
+        name, charset, index, ascii = form
+        out.append("// %s encoder." % charset)
+        out.append("const uint16_t k%sDirectIndex[256] = {" % name)
+        for k in range(0, 256, 32):
+            out.append("    " + ", ".join("%d" % v for v in index[k:k + 32]) + ",")
+        out += ["};",
+                "const DirectEncodeForm k%sDirect = {k%sDirectIndex, &kDirectPages[0][0], %s};" % (
+                    name, name, "true" if ascii else "false"), ""]
+    out += ["// clang-format on", "}  // namespace", "",
+            "extern const DirectEncodeForm* const kMultiByteDirectForms[] = {"]
+    out += ["    %s," % ("nullptr" if f is None else "&k%sDirect" % f[0]) for f in forms] or ["    nullptr,"]
+    out += ["};", "", "}  // namespace kelvo", ""]
+    return "\n".join(out)
+
+
 def generate_all():
     shifts = shift_table_names()
     single = collect()
-    return {OUTPUT: generate(), MULTI_OUTPUT: generate_multi_byte(read_declarations(shifts), single)}
+    declared = read_declarations(shifts)
+    return {OUTPUT: generate(), MULTI_OUTPUT: generate_multi_byte(declared, single),
+            DIRECT_OUTPUT: generate_direct_forms(declared)}
 
 
 

@@ -10,6 +10,7 @@
 
 #include "engine/mapping_table.h"
 #include "engine/shift_table.h"
+#include "engine/table_encode.h"
 #include "host/decode_helper.h"
 #include "host/qv_module.h"
 
@@ -30,5 +31,11 @@ struct MultiByteConverter {
 
 extern const MultiByteConverter kMultiByteConverters[];
 extern const size_t kMultiByteConverterCount;
+
+// The direct form of each converter of kMultiByteConverters, entry k that of
+// converter k (multi_byte_direct_forms.cpp, by the same generator); null for
+// the decoders and for encoders whose one pair the plain loops already
+// write directly.
+extern const DirectEncodeForm* const kMultiByteDirectForms[];
 
 }  // namespace kelvo

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "converters/catalogue/multi_byte_charsets.h"
 #include "engine/table_decode.h"
 #include "engine/table_encode.h"
+#include "services/direct_encode_forms.h"
 #include "tests/unit/support/chunking_driver.h"
 #include "tests/unit/support/helper_components.h"
 #include "tests/unit/support/tables.h"
@@ -458,6 +460,156 @@ TEST(FastPaths, EncodeWithTableMatchesThePlainLoop) {
         return EncodeWithTablePlain(s, sl, d, dl, shift, map);
       };
       CompareEncodeOverInputs(fast, plain, set->name + " table " + std::to_string(t));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The library's multi-byte encoders through their generated direct forms.
+
+struct DirectCase {
+  const MultiByteConverter* converter;
+  const DirectEncodeForm* form;
+  EncodeFn viaHelper;  // as the converter calls the helper
+  EncodeFn direct;     // the engine's loop with the form, whatever the length
+  EncodeFn plain;
+};
+
+std::vector<DirectCase> DirectCases(EncodeHelper* helper) {
+  std::vector<DirectCase> cases;
+  for (size_t k = 0; k < kMultiByteConverterCount; ++k) {
+    const MultiByteConverter* c = &kMultiByteConverters[k];
+    const DirectEncodeForm* form = kMultiByteDirectForms[k];
+    if (!form) continue;
+    const int32_t count = c->pairCount;
+    const ShiftTable* const* shifts = c->shiftTables;
+    const MappingTable* const* maps = c->mappingTables;
+    DirectCase d{c, form, {}, {}, {}};
+    if (std::string(c->routine) == "multi-table") {
+      d.viaHelper = [=](const Unichar* s, int32_t* sl, char* o, int32_t* ol) {
+        return helper->EncodeWithTables(s, sl, o, ol, count, shifts, maps);
+      };
+      d.direct = [=](const Unichar* s, int32_t* sl, char* o, int32_t* ol) {
+        return EncodeWithTables(s, sl, o, ol, count, shifts, maps, form);
+      };
+      d.plain = [=](const Unichar* s, int32_t* sl, char* o, int32_t* ol) {
+        return EncodeWithTablesPlain(s, sl, o, ol, count, shifts, maps);
+      };
+    } else {
+      d.viaHelper = [=](const Unichar* s, int32_t* sl, char* o, int32_t* ol) {
+        return helper->EncodeWithTable(s, sl, o, ol, shifts[0], maps[0]);
+      };
+      d.direct = [=](const Unichar* s, int32_t* sl, char* o, int32_t* ol) {
+        return EncodeWithTable(s, sl, o, ol, shifts[0], maps[0], nullptr, form);
+      };
+      d.plain = [=](const Unichar* s, int32_t* sl, char* o, int32_t* ol) {
+        return EncodeWithTablePlain(s, sl, o, ol, shifts[0], maps[0]);
+      };
+    }
+    cases.push_back(std::move(d));
+  }
+  return cases;
+}
+
+// The characters an encoder maps, for texts like its own.
+std::vector<char16_t> Mapped(const DirectCase& d) {
+  std::vector<char16_t> mapped;
+  for (uint32_t c = 0x80; c < 0x10000; ++c) {
+    const Unichar u = static_cast<Unichar>(c);
+    int32_t one = 1, room = 16;
+    char out[16];
+    if (d.plain(&u, &one, out, &room) == STATUS_OK) mapped.push_back(static_cast<char16_t>(c));
+  }
+  return mapped;
+}
+
+TEST(FastPaths, EveryMultiByteEncoderWithADirectFormHasItFound) {
+  QvPtr<EncodeHelper> helper = NewEncodeHelper();
+  const std::vector<DirectCase> cases = DirectCases(helper.get());
+  ASSERT_FALSE(cases.empty());
+  for (const DirectCase& d : cases) {
+    const MultiByteConverter& c = *d.converter;
+    const DirectEncodeForm* found = std::string(c.routine) == "multi-table"
+                                        ? FindDirectEncodeForm(c.pairCount, c.shiftTables, c.mappingTables)
+                                        : FindDirectEncodeForm(c.shiftTables[0], c.mappingTables[0]);
+    EXPECT_EQ(found, d.form) << c.charset;
+    // Other pairs over the same arrays are not these pairs.
+    if (c.pairCount > 1) {
+      EXPECT_EQ(FindDirectEncodeForm(c.pairCount - 1, c.shiftTables, c.mappingTables), nullptr) << c.charset;
+    }
+  }
+}
+
+TEST(FastPaths, DirectFormsMatchThePlainLoopOnEveryUnit) {
+  // Every UTF-16 unit, in blocks of 64 consecutive units: each call goes on
+  // from where the last one stopped (after an unmappable unit, or at a unit
+  // the room cannot take) over the rest of the block and the 40 units after
+  // it, so that every call is long enough for the form, with rooms of 1 to
+  // many bytes.
+  QvPtr<EncodeHelper> helper = NewEncodeHelper();
+  constexpr int32_t kAfter = 40;
+  static_assert(kAfter >= kDirectEncodeMinimum);
+  for (const DirectCase& d : DirectCases(helper.get())) {
+    const std::string name = d.converter->charset;
+    for (int32_t room : {1, 2, 3, 9, 300}) {
+      for (uint32_t block = 0; block < 0x10000; block += 64) {
+        std::vector<Unichar> units(64 + kAfter);
+        for (uint32_t k = 0; k < units.size(); ++k) units[k] = static_cast<Unichar>((block + k) & 0xFFFF);
+        int32_t at = 0;
+        while (at < 64) {
+          std::vector<char> a(static_cast<size_t>(room) + kGuard, kGuardByte), b = a;
+          const auto left = static_cast<int32_t>(units.size()) - at;
+          int32_t aSrc = left, aDest = room, bSrc = left, bDest = room;
+          const Result ra = d.direct(units.data() + at, &aSrc, a.data(), &aDest);
+          const Result rb = d.plain(units.data() + at, &bSrc, b.data(), &bDest);
+          const std::string what = name + " at U+" + std::to_string(block + static_cast<uint32_t>(at)) +
+                                   " room " + std::to_string(room);
+          ASSERT_EQ(ra, rb) << what;
+          ASSERT_EQ(aSrc, bSrc) << what;
+          ASSERT_EQ(aDest, bDest) << what;
+          ASSERT_TRUE(a == b) << what;
+          if (rb == STATUS_ENC_MORE_OUTPUT && bSrc == 0) {
+            if (room >= 8) FAIL() << what << ": no progress";
+            ++at;  // a unit longer than the room: skip it
+          }
+          at += bSrc;
+        }
+      }
+    }
+  }
+}
+
+TEST(FastPaths, DirectFormsMatchThePlainLoopOnText) {
+  // Texts of the encoder's own characters with ASCII runs of every length,
+  // some characters it cannot write and some it writes longer, cut around
+  // the thresholds and in every small room, through the helper as the
+  // converters call it.
+  QvPtr<EncodeHelper> helper = NewEncodeHelper();
+  for (const DirectCase& d : DirectCases(helper.get())) {
+    const std::vector<char16_t> mapped = Mapped(d);
+    ASSERT_FALSE(mapped.empty()) << d.converter->charset;
+    std::mt19937 rng(20261225);
+    for (int k = 0; k < 3; ++k) {
+      std::u16string s;
+      while (s.size() < kDirectEncodeMinimum + 300) {
+        const unsigned pick = rng() % 10;
+        if (pick < 3) {
+          const unsigned run = rng() % (k == 0 ? 40 : 9);
+          for (unsigned j = 0; j < run; ++j) s.push_back(static_cast<char16_t>(0x20 + rng() % 0x5F));
+        } else if (pick < 9 || k == 0) {
+          s.push_back(mapped[rng() % mapped.size()]);
+        } else {
+          s.push_back(static_cast<char16_t>(rng() % 0x10000));  // often unmapped, or a longer sequence
+        }
+      }
+      const auto n = static_cast<int32_t>(s.size());
+      for (int32_t cut : {n, n - 1, kDirectEncodeMinimum - 1, kDirectEncodeMinimum, kDirectEncodeMinimum + 1,
+                          kDirectEncodeMinimum + 7})
+        for (int32_t room : Rooms(2 * cut, kDirectEncodeMinimum))
+          for (const EncodeFn* fast : {&d.viaHelper, &d.direct})
+            ExpectSameEncode(*fast, d.plain, s, cut, room, k % 2, k % 3,
+                             std::string(d.converter->charset) + " text " + std::to_string(k) + " length " +
+                                 std::to_string(cut) + " room " + std::to_string(room));
     }
   }
 }
