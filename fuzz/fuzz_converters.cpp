@@ -128,7 +128,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       got.out = SpellSyllablesAsJamo(got.out);
     }
     CompareDecodes(refSpelled, got, model, "input", f);
-    // Reset wherever the plan left the decoder: as new again.
+    // Reset wherever the plan left the decoder: as new again, or, for a
+    // decoder whose Reset keeps its designations, as one that read the same
+    // text in one call and was reset.
+    if (s.quirks & kResetKeepsDesignations) {
+      a->Reset();
+      ref = Decode(*a, in, oneCall, f, "one call after Reset");
+    }
     if (b->Reset() != STATUS_OK) f.Add("Reset failed");
     CompareDecodes(ref, Decode(*b, in, oneCall, f, "after Reset"), FailureModel::kExact, "after Reset", f);
   } else {

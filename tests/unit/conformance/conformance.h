@@ -79,6 +79,11 @@ enum Quirk : unsigned {
   // the filler and jamo they are. Outputs are compared with every syllable
   // spelled as those four jamo, in which both readings agree.
   kCompositionsReadWhole = 1u << 4,
+  // Reset returns to the initial shift state but keeps a designation made
+  // before it (ISO-2022-JP's G2 set survives Reset), so a reset decoder is
+  // compared with another that read the same text and was reset, not with
+  // a new one.
+  kResetKeepsDesignations = 1u << 5,
 };
 
 // Every Hangul syllable of `text` as the four characters of its eight-byte

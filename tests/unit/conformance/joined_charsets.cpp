@@ -171,7 +171,7 @@ const std::vector<Charset>& JoinedCharsets() {
       // replays of every prefix, single shifts with and without G2, an
       // 8-bit lead whose failure comes at the next byte, a line end inside
       // a two-byte character.
-      {"ISO-2022-JP", kBoth, 0,
+      {"ISO-2022-JP", kBoth, kResetKeepsDesignations,
        {"\x1B", "\x1B$", "\x1B$(", "\x1B$B0", "\x1B$B\xB0", "\x1B$B\xB0!", "\x1B$(Z", "\x1B(Z", "\x1B.A\x1BNA",
         "\x1BNA", "\x1B\x80", "\x1B$B0\n", "\x1B(I1 ", "\x1B.F\x1BNa\x1B$(C0!\x1B$(D\"7"},
        {u"\u00A5" u"A\u00A5", u"\u65E5\n\u65E5", u"\u65E5\u2460\u65E5", u"\u00A5\u65E5\u00E9" u"A"}},
