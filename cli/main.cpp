@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -425,7 +426,15 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int status = Run(argc, argv);
+  int status;
+  try {
+    status = Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // The buffers follow the block sizes asked for; a size the machine
+    // cannot give is a failure to report, not a crash.
+    std::fprintf(stderr, "%s: out of memory (try smaller --in-block and --out-block)\n", kProgram);
+    status = 1;
+  }
   QV_ShutdownFramework();
   return status;
 }

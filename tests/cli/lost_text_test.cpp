@@ -20,6 +20,13 @@ ConvRun RunIntoFullDevice(const std::vector<std::string>& args, const std::strin
   return RunProgram("/bin/sh", shell, input);
 }
 
+// kelvo-conv with its address space limited to `kib` KiB.
+ConvRun RunWithMemoryLimit(int kib, const std::vector<std::string>& args, const std::string& input = {}) {
+  std::vector<std::string> shell = {"-c", "ulimit -v " + std::to_string(kib) + " && exec \"$0\" \"$@\"", KELVO_CONV};
+  shell.insert(shell.end(), args.begin(), args.end());
+  return RunProgram("/bin/sh", shell, input);
+}
+
 ConvRun RunWithDataDir(const std::string& dir, const std::vector<std::string>& args, const std::string& input = {}) {
   std::vector<std::string> env = {"KELVO_DATA_DIR=" + dir, KELVO_CONV};
   env.insert(env.end(), args.begin(), args.end());
@@ -123,6 +130,18 @@ TEST(KelvoConvData, AnUnreadableDataDirectoryIsNamedNotTakenForAnUnknownCharset)
     EXPECT_NE(run.err.find("cannot read the alias file"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("/nonexistent"), std::string::npos) << run.err;
   }
+}
+
+// Buffers as large as the block sizes allow, on a machine that cannot give
+// them: a message and exit 1, not an abort.
+TEST(KelvoConvMemory, BuffersThatCannotBeHadAreAMessageAndExitOne) {
+#if KELVO_CLI_TESTS_SANITIZED
+  GTEST_SKIP() << "sanitizer runtimes reserve more address space than the limit leaves";
+#else
+  ConvRun run = RunWithMemoryLimit(262144, {"--out-block", "268435456", "-f", "UTF-8", "-t", "UTF-16LE"}, "abc");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("out of memory"), std::string::npos) << run.err;
+#endif
 }
 
 }  // namespace
