@@ -21,7 +21,7 @@ ConvRun RunIntoFullDevice(const std::vector<std::string>& args, const std::strin
 }
 
 // kelvo-conv with its address space limited to `kib` KiB.
-ConvRun RunWithMemoryLimit(int kib, const std::vector<std::string>& args, const std::string& input = {}) {
+[[maybe_unused]] ConvRun RunWithMemoryLimit(int kib, const std::vector<std::string>& args, const std::string& input = {}) {
   std::vector<std::string> shell = {"-c", "ulimit -v " + std::to_string(kib) + " && exec \"$0\" \"$@\"", KELVO_CONV};
   shell.insert(shell.end(), args.begin(), args.end());
   return RunProgram("/bin/sh", shell, input);
