@@ -75,4 +75,15 @@ class DestWriter {
 using ByteWriter = DestWriter<char>;
 using UnicharWriter = DestWriter<Unichar>;
 
+// A decoder call that has input but no room: nothing is written and nothing
+// consumed, even for bytes that would produce no unit, so a caller's retry
+// with room sees the same text. True when the call is to be answered
+// STATUS_MORE_OUTPUT with both counts set to 0.
+inline bool RefuseWithoutRoom(bool hasInput, int32_t* srcLength, int32_t* destLength) {
+  if (!hasInput || *destLength > 0) return false;
+  *srcLength = 0;
+  *destLength = 0;
+  return true;
+}
+
 }  // namespace kelvo

@@ -19,13 +19,7 @@ Result EucJpDecoder::Convert(const char* src, int32_t* srcLength, Unichar* dest,
   const auto* const start = reinterpret_cast<const uint8_t*>(src);
   const uint8_t* s = start;
   const uint8_t* const end = start + (*srcLength > 0 ? *srcLength : 0);
-  // No room: nothing is written, nothing consumed, even for bytes that
-  // would produce no unit, so a caller's retry with room sees the same text.
-  if (s < end && *destLength <= 0) {
-    *srcLength = 0;
-    *destLength = 0;
-    return STATUS_MORE_OUTPUT;
-  }
+  if (RefuseWithoutRoom(s < end, srcLength, destLength)) return STATUS_MORE_OUTPUT;
   UnicharWriter out(dest, *destLength);
   const uint16_t* const leads = tableSet->eucLeads;
   uint32_t st = state;
