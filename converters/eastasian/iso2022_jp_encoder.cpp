@@ -12,6 +12,11 @@ namespace kelvo {
 namespace {
 
 constexpr char kEsc = 0x1B;
+
+// ASCII is the identity on U+0000-U+007F but for ESC: an ESC written raw
+// would be read back as the start of an escape sequence, so a text holding
+// "ESC $ B" would decode as another text. It is a character no set has.
+bool AsciiHas(Unichar c) { return c < 0x80 && c != kEsc; }
 // The designation each set writes; JIS X 0208 and its extension rows share one.
 constexpr char kDesignations[4][3] = {{kEsc, '(', 'B'}, {kEsc, '(', 'J'}, {kEsc, '$', 'B'}, {kEsc, '$', 'B'}};
 
@@ -35,7 +40,7 @@ Iso2022JpEncoder::Iso2022JpEncoder() : BufferedEncoder(8) {}
 
 bool Iso2022JpEncoder::SetHas(int32_t set, Unichar c) {
   switch (set) {
-    case kAscii: return c < 0x80;  // the ASCII table is the identity on U+0000-U+007F
+    case kAscii: return AsciiHas(c);
     case kRoman: return RomanByte(c) >= 0;
     default: {
       char scratch[2];
@@ -78,6 +83,21 @@ Result Iso2022JpEncoder::EncodeRun(int32_t set, const Unichar* src, int32_t* src
     *srcLength = i;
     *destLength = out.Written();
     return r;
+  }
+  if (set == kAscii) {
+    // The identity table has ESC: the run ends before it, and ESC is
+    // reported as a character the set lacks, counted as consumed.
+    int32_t run = 0;
+    while (run < *srcLength && src[run] != kEsc) ++run;
+    if (run < *srcLength) {
+      int32_t consumed = run;
+      const Result r =
+          encodeHelper->EncodeWithTable(src, &consumed, dest, destLength, &kOneByteShiftTable, &kAsciiIdentityTable);
+      *srcLength = consumed;
+      if (r != STATUS_OK) return r;
+      *srcLength = run + 1;
+      return STATUS_ENC_NO_MAPPING;
+    }
   }
   const ShiftTable* shift = set == kAscii ? &kOneByteShiftTable : &kTwoByteShiftTable;
   const MappingTable* table = set == kAscii      ? &kAsciiIdentityTable
@@ -135,7 +155,7 @@ Result Iso2022JpEncoder::ConvertNoBufferNoError(const Unichar* src, int32_t* src
 int32_t Iso2022JpEncoder::BytesIn(int32_t set, Unichar c, char* bytes) {
   switch (set) {
     case kAscii:
-      if (c >= 0x80) return 0;
+      if (!AsciiHas(c)) return 0;
       bytes[0] = static_cast<char>(c);
       return 1;
     case kRoman: {
@@ -236,6 +256,7 @@ Result Iso2022JpEncoder::FillRepresentable(uint32_t* set) {
   r = encodeHelper->FillRepresentableFromTables(set, 3, tables);
   if (QV_FAILED(r)) return r;
   for (Unichar c : {Unichar{0x00A5}, Unichar{0x203E}}) set[c >> 5] |= 1u << (c & 31);
+  set[kEsc >> 5] &= ~(1u << (kEsc & 31));
   return STATUS_OK;
 }
 

@@ -54,6 +54,10 @@ const Case kCases[] = {
     {u"\u00E9", "", {0}, "a character in no set"},
     {u"\uFF71", "", {0}, "half-width katakana are in no set"},
     {u"\u65E5\u00E9\u65E5", "\x1B$BF|F|\x1B(B", {1}, "an unmappable character inside a run changes nothing"},
+    {u"a\x1B(Bb", "a(Bb", {1}, "ESC is in no set: written raw it would be read as an escape sequence"},
+    {u"\u65E5\x1B$B", "\x1B$BF|\x1B(B$B", {1}, "ESC after a two-byte run"},
+    {u"\u00A5\x1B", "\x1B(J\x5C\x1B(B", {1}, "ESC after a yen sign"},
+    {u"\x0E\x0F\x7F", "\x0E\x0F\x7F", {}, "the other controls are ASCII's"},
     {u"\u00A5\u65E5" "a\u00A5", "\x1B(J\x5C\x1B$BF|\x1B(Ba\x1B(J\x5C\x1B(B", {}, "every switch"},
 };
 
@@ -80,6 +84,7 @@ TEST(Iso2022JpEncoder, ReplacementSwitchesSetsAndFinishCloses) {
       {u"\u65E5\u00E9", "\x1B$BF|\x1B(B?"},
       {u"\u65E5\u00E9\u65E5", "\x1B$BF|\x1B(B?\x1B$BF|\x1B(B"},
       {u"\u00A5\u00E9", "\x1B(J\x5C?\x1B(B"},  // "?" is in JIS X 0201 Roman too
+      {u"\u65E5\x1B$B\u65E5", "\x1B$BF|\x1B(B?$B\x1B$BF|\x1B(B"},
   };
   for (const Replaced& c : cases) {
     for (int32_t room : {1, 2, 3, 5, 64}) {
