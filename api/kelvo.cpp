@@ -105,7 +105,9 @@ std::string Error::message() const {
     case ErrorKind::kUnmappable:
       return "U+" + hex(code_point, code_point > 0xFFFF ? 6 : 4) + " at offset " + std::to_string(offset) +
              " cannot be written in " + label;
-    case ErrorKind::kStartup: return "cannot start the converters (0x" + hex(static_cast<uint32_t>(status), 8) + ")";
+    case ErrorKind::kStartup:
+      return "cannot start the converters (0x" + hex(static_cast<uint32_t>(status), 8) +
+             "): is the data directory with res/charsetalias.properties there? (KELVO_DATA_DIR names it)";
     case ErrorKind::kInternal: break;
   }
   return "converter failure (0x" + hex(static_cast<uint32_t>(status), 8) + ")";
@@ -116,6 +118,10 @@ std::string Error::message() const {
 Expected<Charset> Charset::for_label(std::string_view label) {
   if (Result r = api::Start(); QV_FAILED(r)) return MakeError(ErrorKind::kStartup, std::string(label), r);
   api::CharsetFacts facts = api::Lookup(label);
+  // The module has UTF-32BE and UTF-32LE only; the label that leaves the
+  // order to the text decodes by its byte-order mark.
+  if (facts.name.empty() && (api::EqualsIgnoringAsciiCase(label, "utf-32") || api::EqualsIgnoringAsciiCase(label, "csutf32")))
+    facts.name = "UTF-32";
   if (facts.name.empty()) return MakeError(ErrorKind::kUnknownLabel, std::string(label));
   std::string decoder = facts.decodes ? facts.name : std::string();
   int bom = 0;
@@ -497,30 +503,78 @@ struct Encoder::Impl {
         step.status = Status::kInputEmpty;
         return step;
       }
+      // A character the charset cannot write: false when the step ends.
+      auto unwritable = [&](char32_t c, uint64_t offset) {
+        if (errors == EncodeErrors::kStop) {
+          Error e = MakeError(ErrorKind::kUnmappable, charset.name(), STATUS_ENC_NO_MAPPING);
+          e.offset = offset;
+          e.code_point = c;
+          step.status = Status::kError;
+          step.error = std::move(e);
+          return false;
+        }
+        if (errors == EncodeErrors::kSkip)
+          ++skipped;
+        else
+          pendingFallback.emplace(c, offset);
+        return true;
+      };
       // The units to give the encoder: a held high surrogate with its
-      // partner, or a slice of the input whose bytes certainly fit.
+      // partner, or a slice of the input whose bytes certainly fit. A lone
+      // surrogate is a character no charset has; it never reaches the
+      // encoder (some hold a high surrogate and drop it when no partner
+      // comes), the policy takes it.
       char16_t pair[2];
       const char16_t* src;
       size_t n;
       bool fromPair = false;
       if (heldHigh) {
+        if (left == 0 || !IsLow(input[step.read])) {
+          const char32_t c = *heldHigh;
+          heldHigh.reset();
+          if (!unwritable(c, position - 1)) return step;
+          continue;
+        }
         pair[0] = *heldHigh;
-        n = 1;
-        if (left > 0 && IsLow(input[step.read])) pair[n++] = input[step.read];
+        pair[1] = input[step.read];
+        n = 2;
         src = pair;
         fromPair = true;
       } else {
         src = input.data() + step.read;
-        n = std::min<size_t>(left, kInt32Max);
-        // A high surrogate at the end waits for its partner.
-        if (!last && IsHigh(src[n - 1]) && n == left) {
-          if (--n == 0) {
+        const size_t room = out.size() - step.written;
+        const size_t scan = std::min<size_t>({left, 2 * room + 64, kInt32Max - 1});
+        n = 0;
+        bool lone = false, cut = false;
+        while (n < scan) {
+          if (IsLow(src[n])) {
+            lone = true;
+          } else if (IsHigh(src[n])) {
+            if (n + 1 < left) {
+              if (IsLow(src[n + 1])) {
+                n += 2;
+                continue;
+              }
+              lone = true;
+            } else if (last) {
+              lone = true;
+            } else {
+              cut = true;
+            }
+          }
+          if (lone || cut) break;
+          ++n;
+        }
+        if (n == 0 && (lone || cut)) {
+          step.read += 1;
+          position += 1;
+          if (cut) {
             heldHigh = src[0];
-            step.read += 1;
             continue;
           }
+          if (!unwritable(src[0], position - 1)) return step;
+          continue;
         }
-        const size_t room = out.size() - step.written;
         while (n > 0 && Bound(n) > room) {
           size_t less = n / 2;
           if (less > 0 && IsHigh(src[less - 1]) && IsLow(src[less])) --less;
@@ -543,22 +597,18 @@ struct Encoder::Impl {
                                   &destLength);
       srcLength = std::clamp(srcLength, 0, static_cast<int32_t>(n));
       step.written += static_cast<size_t>(std::clamp(destLength, 0, room));
-      // Units of the input this call consumed (the held high surrogate was
+      // Units of the input this call consumed (a held high surrogate was
       // counted when it came).
-      auto taken = [&](int32_t k) { return fromPair ? static_cast<size_t>(std::max(k - 1, 0)) : static_cast<size_t>(k); };
+      const size_t taken = fromPair ? static_cast<size_t>(std::max(srcLength - 1, 0)) : static_cast<size_t>(srcLength);
       if (fromPair && srcLength > 0) heldHigh.reset();
-      const uint64_t base = position;
-      step.read += taken(srcLength);
-      position += taken(srcLength) ;
-      if (fromPair && srcLength == 0) {
-        step.status = Status::kOutputFull;
-        return step;
-      }
+      const uint64_t base = fromPair ? position - 1 : position;  // where src[0] stands
+      step.read += taken;
+      position += taken;
       if (r == STATUS_ENC_NO_MAPPING && srcLength > 0) {
         // src[srcLength-1] cannot be written; a pair is one character.
         const size_t at = static_cast<size_t>(srcLength - 1);
         char32_t c = src[at];
-        uint64_t offset = (fromPair ? base - 1 : base) + at;
+        uint64_t offset = base + at;
         if (IsHigh(src[at]) && at + 1 < n && IsLow(src[at + 1])) {
           c = 0x10000 + ((static_cast<char32_t>(src[at]) - 0xD800) << 10) + (src[at + 1] - 0xDC00);
           step.read += 1;
@@ -567,19 +617,7 @@ struct Encoder::Impl {
           c = 0x10000 + ((static_cast<char32_t>(src[at - 1]) - 0xD800) << 10) + (src[at] - 0xDC00);
           offset -= 1;
         }
-        if (errors == EncodeErrors::kStop) {
-          Error e = MakeError(ErrorKind::kUnmappable, charset.name(), r);
-          e.offset = offset;
-          e.code_point = c;
-          step.status = Status::kError;
-          step.error = std::move(e);
-          return step;
-        }
-        if (errors == EncodeErrors::kSkip) {
-          ++skipped;
-          continue;
-        }
-        pendingFallback.emplace(c, offset);
+        if (!unwritable(c, offset)) return step;
         continue;
       }
       if (QV_FAILED(r)) {
@@ -587,6 +625,11 @@ struct Encoder::Impl {
         e.offset = position;
         step.status = Status::kError;
         step.error = std::move(e);
+        return step;
+      }
+      if (srcLength == 0 && destLength <= 0) {
+        // The bound said the bytes fit, yet nothing moved.
+        step.status = Status::kOutputFull;
         return step;
       }
       // STATUS_OK, STATUS_ENC_MORE_INPUT (the encoder holds a high surrogate),

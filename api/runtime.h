@@ -28,6 +28,8 @@ int StartCount();
 // charset whose name matches ignoring ASCII case, as kelvo-conv resolves.
 CharsetFacts Lookup(std::string_view label);
 
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 // New converters of their own (never a shared instance), or null.
 QvPtr<UnicodeDecoder> NewDecoder(std::string_view charset);
 QvPtr<UnicodeEncoder> NewEncoder(std::string_view charset);

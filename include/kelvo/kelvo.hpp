@@ -116,9 +116,9 @@ class Encoder;
 // kelvo-conv and the converter manager accept).
 //
 // Decoding follows what people mean by a few labels: "UTF-16" (also
-// "unicode", "ucs-2", "csunicode") and "UTF-32" read a byte-order mark and
-// take big-endian when there is none; "ks_c_5601-1987" decodes as
-// x-windows-949.
+// "unicode", "ucs-2", "csunicode") and "UTF-32" (also "csUTF32"; decoding
+// only) read a byte-order mark, drop it and take big-endian when there is
+// none (RFC 2781); "ks_c_5601-1987" decodes as x-windows-949.
 class KELVO_API Charset {
  public:
   static Expected<Charset> for_label(std::string_view label);
