@@ -190,6 +190,8 @@ struct Decoder::Impl {
   size_t pendingBegin = 0, pendingEnd = 0;
   std::optional<Error> pendingError;  // met after the pending units
   bool holds = false;                 // the decoder holds part of a character
+  std::string endProbe;               // see OpenAtEnd; empty for decoders that say so themselves
+  bool probed = false;
   uint64_t position = 0;              // bytes consumed since the start
   char lastByte = 0;                  // the last byte consumed (a held byte a fault may name)
   size_t replaced = 0;
@@ -247,6 +249,10 @@ struct Decoder::Impl {
         return step;
       }
       if (step.read == input.size()) {
+        if (last && !holds && !endProbe.empty() && !probed) {
+          probed = true;
+          holds = OpenAtEnd();
+        }
         if (last && holds) {
           // The text ended inside a character.
           decoder->Reset();
@@ -313,6 +319,21 @@ struct Decoder::Impl {
     }
   }
 
+  // Whether the text ended inside a character of a decoder that answers
+  // STATUS_OK while one is open (it finishes a character only when the
+  // character's last byte comes): a probe that closes every state of a
+  // text that ended well decodes as a newline alone.
+  bool OpenAtEnd() {
+    Unichar out[16];
+    int32_t srcLength = static_cast<int32_t>(endProbe.size());
+    int32_t destLength = 16;
+    Result r = decoder->Convert(endProbe.data(), &srcLength, out, &destLength);
+    const bool open = !(r == STATUS_OK && srcLength == static_cast<int32_t>(endProbe.size()) && destLength == 1 &&
+                        out[0] == u'\n');
+    decoder->Reset();
+    return open;
+  }
+
   void Consume(std::string_view input, Step& step, size_t n) {
     if (n == 0) return;
     step.read += n;
@@ -345,6 +366,9 @@ Expected<Decoder> Charset::new_decoder(DecodeErrors errors) const {
   impl->errors = errors;
   impl->decoder = std::move(d);
   impl->stage.resize(Decoder::Impl::kStage);
+  const std::string& n = decoder_name();
+  if (n == "Shift_JIS" || n == "EUC-JP" || n == "ISO-2022-CN") impl->endProbe = "\n";
+  if (n == "ISO-2022-JP") impl->endProbe = "\x1B(B\n";  // a newline in a two-byte set is malformed
   return CharsetAccess::MakeDecoder(std::move(impl));
 }
 
@@ -367,6 +391,7 @@ void Decoder::reset() {
   impl_->pendingBegin = impl_->pendingEnd = 0;
   impl_->pendingError.reset();
   impl_->holds = false;
+  impl_->probed = false;
   impl_->position = 0;
   impl_->replaced = 0;
 }
