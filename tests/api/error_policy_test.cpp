@@ -198,5 +198,16 @@ TEST(ApiErrors, EncodingFromUtf8NamesByteOffsets) {
   EXPECT_EQ(replaced->replaced, 5u);
 }
 
+TEST(ApiErrors, TheReadmeExampleSaysWhatItDoes) {
+  auto latin1 = Charset::for_label("latin1");
+  ASSERT_TRUE(latin1.has_value());
+  auto text = decode_to_utf8(*latin1, "caf\xE9");
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(text->text, "caf\xC3\xA9");
+  auto bytes = encode(*latin1, u"\u20AC!", EncodeErrors::kHtml);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(bytes->text, "&#8364;!");
+}
+
 }  // namespace
 }  // namespace kelvo::apitest
