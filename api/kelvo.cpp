@@ -37,6 +37,32 @@ constexpr char16_t kReplacementCharacter = 0xFFFD;
 bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
+// The length of the front of src[0, n) that holds no lone surrogate (and no
+// high one that the end of the input, at `left`, cuts). Four units at a
+// time while none of them is a surrogate.
+size_t UpToLoneSurrogate(const char16_t* src, size_t n, size_t left) {
+  size_t i = 0;
+  while (i < n) {
+    while (i + 4 <= n) {
+      uint64_t x;
+      std::memcpy(&x, src + i, sizeof x);
+      const uint64_t t = (x & 0xF800F800F800F800u) ^ 0xD800D800D800D800u;  // a zero lane: a surrogate
+      if (((t - 0x0001000100010001u) & ~t & 0x8000800080008000u) != 0) break;
+      i += 4;
+    }
+    if (i >= n) break;
+    const char16_t u = src[i];
+    if (!IsHigh(u) && !IsLow(u)) {
+      ++i;
+    } else if (IsHigh(u) && i + 1 < left && IsLow(src[i + 1])) {
+      i += 2;
+    } else {
+      return i;
+    }
+  }
+  return std::min(i, n);
+}
+
 size_t AddSat(size_t a, size_t b) { return a > kSizeMax - b ? kSizeMax : a + b; }
 size_t MulSat(size_t a, size_t b) { return b != 0 && a > kSizeMax / b ? kSizeMax : a * b; }
 
@@ -206,6 +232,23 @@ struct Decoder::Impl {
   // `final`. Returns false when the output is full.
   template <class Out>
   bool Flush(std::span<Out> out, size_t& written, bool final) {
+    if constexpr (std::is_same_v<Out, char16_t>) {
+      // UTF-16 out: one copy, short of a pair the room would cut or of a
+      // high surrogate whose partner has not come yet.
+      const size_t available = Pending();
+      size_t take = std::min(available, out.size() - written);
+      if (take > 0 && IsHigh(stage[pendingBegin + take - 1]) &&
+          (take < available ? IsLow(stage[pendingBegin + take]) : !final))
+        --take;
+      std::memcpy(out.data() + written, stage.data() + pendingBegin, take * sizeof(char16_t));
+      written += take;
+      pendingBegin += take;
+      if (pendingBegin == pendingEnd) {
+        pendingBegin = pendingEnd = 0;
+        return true;
+      }
+      return Pending() == 1 && IsHigh(stage[pendingBegin]) && !final;
+    }
     while (pendingBegin < pendingEnd) {
       const char16_t u = stage[pendingBegin];
       size_t units = 1;
@@ -276,17 +319,41 @@ struct Decoder::Impl {
         pendingEnd -= pendingBegin;
         pendingBegin = 0;
       }
-      const size_t room = std::clamp(out.size() - step.written, kLeastStage, kStage - 1) ;
-      const size_t roomLeft = std::min(room, stage.size() - pendingEnd);
+      // UTF-16 out with nothing waiting and room enough: straight into the
+      // caller's destination; a high surrogate at its end is taken back
+      // into the stage until its partner comes.
+      bool direct = false;
+      Unichar* target;
+      size_t roomLeft;
+      if constexpr (std::is_same_v<Out, char16_t>) {
+        direct = Pending() == 0 && out.size() - step.written >= kLeastStage;
+      }
+      if (direct) {
+        target = reinterpret_cast<Unichar*>(out.data() + step.written);
+        roomLeft = std::min<size_t>(out.size() - step.written, kInt32Max);
+      } else {
+        const size_t room = std::clamp(out.size() - step.written, kLeastStage, kStage - 1);
+        target = reinterpret_cast<Unichar*>(stage.data() + pendingEnd);
+        roomLeft = std::min(room, stage.size() - pendingEnd);
+      }
       const size_t from = step.read;
       int32_t srcLength = static_cast<int32_t>(std::min<size_t>(input.size() - from, kInt32Max));
       const int32_t offered = srcLength;
       int32_t destLength = static_cast<int32_t>(roomLeft);
       const bool heldBefore = holds;
-      Result r = decoder->Convert(bytes + from, &srcLength, reinterpret_cast<Unichar*>(stage.data() + pendingEnd),
-                                  &destLength);
+      Result r = decoder->Convert(bytes + from, &srcLength, target, &destLength);
       destLength = std::clamp(destLength, 0, static_cast<int32_t>(roomLeft));
-      pendingEnd += static_cast<size_t>(destLength);
+      if (direct) {
+        step.written += static_cast<size_t>(destLength);
+        if (destLength > 0 && IsHigh(target[destLength - 1])) {
+          stage[0] = target[destLength - 1];
+          pendingBegin = 0;
+          pendingEnd = 1;
+          step.written -= 1;
+        }
+      } else {
+        pendingEnd += static_cast<size_t>(destLength);
+      }
       if (QV_SUCCEEDED(r)) {
         srcLength = std::clamp(srcLength, 0, offered);
         Consume(input, step, static_cast<size_t>(srcLength));
@@ -568,48 +635,28 @@ struct Encoder::Impl {
       } else {
         src = input.data() + step.read;
         const size_t room = out.size() - step.written;
-        const size_t scan = std::min<size_t>({left, 2 * room + 64, kInt32Max - 1});
-        n = 0;
-        bool lone = false, cut = false;
-        while (n < scan) {
-          if (IsLow(src[n])) {
-            lone = true;
-          } else if (IsHigh(src[n])) {
-            if (n + 1 < left) {
-              if (IsLow(src[n + 1])) {
-                n += 2;
-                continue;
-              }
-              lone = true;
-            } else if (last) {
-              lone = true;
-            } else {
-              cut = true;
+        // A surrogate in front that is lone, or a high one the end of the
+        // input cuts from its partner.
+        if (IsHigh(src[0]) || IsLow(src[0])) {
+          if (!(IsHigh(src[0]) && left >= 2 && IsLow(src[1]))) {
+            step.read += 1;
+            position += 1;
+            if (IsHigh(src[0]) && left == 1 && !last) {
+              heldHigh = src[0];
+              continue;
             }
-          }
-          if (lone || cut) break;
-          ++n;
-        }
-        if (n == 0 && (lone || cut)) {
-          step.read += 1;
-          position += 1;
-          if (cut) {
-            heldHigh = src[0];
+            if (!unwritable(src[0], position - 1)) return step;
             continue;
           }
-          if (!unwritable(src[0], position - 1)) return step;
-          continue;
         }
-        while (n > 0 && Bound(n) > room) {
-          size_t less = n / 2;
-          if (less > 0 && IsHigh(src[less - 1]) && IsLow(src[less])) --less;
-          n = less;
-        }
-        if (n == 0) {
-          // Room for a pair, if that is what comes next.
-          const size_t want = left >= 2 && IsHigh(src[0]) && IsLow(src[1]) ? 2 : 1;
-          if (Bound(want) <= room) n = want;
-        }
+        // As many units as certainly fit: about a byte a unit to begin
+        // with, halved until the encoder's bound says so; a pair stays whole.
+        n = std::min<size_t>({left, room + 2, kInt32Max - 1});
+        while (n > 1 && Bound(n) > room) n /= 2;
+        if (n > 0 && Bound(n) > room) n = 0;
+        if (n > 0 && n < left && IsHigh(src[n - 1]) && IsLow(src[n])) n = n >= 2 ? n - 1 : 0;
+        if (n == 0 && left >= 2 && IsHigh(src[0]) && IsLow(src[1]) && Bound(2) <= room) n = 2;
+        n = UpToLoneSurrogate(src, n, left);
       }
       if (n == 0 || Bound(n) > out.size() - step.written) {
         step.status = Status::kOutputFull;
