@@ -369,6 +369,8 @@ struct Decoder::Impl {
       // a byte held from the previous input, and inside this input otherwise.
       int64_t skip = static_cast<int64_t>(from) + std::clamp(srcLength, -1, offered);
       skip = std::max<int64_t>(skip, heldBefore ? static_cast<int64_t>(from) - 1 : static_cast<int64_t>(from));
+      // A decoder that fails having taken all it was given names its last byte.
+      skip = std::min<int64_t>(skip, static_cast<int64_t>(input.size()) - 1);
       decoder->Reset();
       holds = false;
       Error e = MakeError(ErrorKind::kMalformed, charset.name(), r);

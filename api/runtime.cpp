@@ -129,6 +129,9 @@ std::string ChooseDataDirectory(const std::string& library) {
 
 Result Start() { return TheRuntime().status; }
 
+const std::vector<std::string>& DecoderNames() { return TheRuntime().decoders; }
+const std::vector<std::string>& EncoderNames() { return TheRuntime().encoders; }
+
 int StartCount() { return startCount.load(std::memory_order_relaxed); }
 
 CharsetFacts Lookup(std::string_view label) {

@@ -28,12 +28,13 @@ struct Streamed {
 inline bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 inline bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-// Whether `piece` is whole text: no surrogate pair and no UTF-8 sequence cut
-// at either end.
-inline bool Whole(std::u16string_view piece) {
-  return piece.empty() || (!IsLow(piece.front()) && !IsHigh(piece.back()));
+// Whether `piece`, written after `before`, leaves whole text: no surrogate
+// pair cut between them (a decoder may give out lone surrogates, so each
+// piece alone cannot tell), and no UTF-8 sequence cut at either end.
+inline bool Whole(std::u16string_view before, std::u16string_view piece) {
+  return before.empty() || piece.empty() || !IsHigh(before.back()) || !IsLow(piece.front());
 }
-inline bool Whole(std::string_view piece) {
+inline bool Whole(std::string_view, std::string_view piece) {
   if (piece.empty()) return true;
   if ((static_cast<uint8_t>(piece.front()) & 0xC0) == 0x80) return false;
   size_t i = piece.size();
@@ -74,7 +75,7 @@ Streamed<Text> DecodeStreaming(Decoder& decoder, std::string_view input, size_t 
       EXPECT_LE(s.read, chunk.size());
       EXPECT_LE(s.written, callRoom);
       const Text written(out.data(), s.written);
-      EXPECT_TRUE(Whole(written)) << "a character's output was split";
+      EXPECT_TRUE(Whole(run.text, written)) << "a character's output was split";
       run.text += written;
       chunk.remove_prefix(std::min(s.read, chunk.size()));
       if (s.status == Status::kError) {
