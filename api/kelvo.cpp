@@ -248,32 +248,77 @@ struct Decoder::Impl {
         return true;
       }
       return Pending() == 1 && IsHigh(stage[pendingBegin]) && !final;
+    } else {
+      return FlushUtf8(out.data(), out.size(), written, final);
     }
-    while (pendingBegin < pendingEnd) {
-      const char16_t u = stage[pendingBegin];
+  }
+
+  // UTF-8 out: whole characters while they fit; a lone surrogate has no
+    // UTF-8 form and is written as U+FFFD.
+  bool FlushUtf8(char* data, size_t size, size_t& written, bool final) {
+    char* o = data + written;
+    char* const end = data + size;
+    const char16_t* p = stage.data() + pendingBegin;
+    const char16_t* const pe = stage.data() + pendingEnd;
+    bool full = false;
+    while (p < pe) {
+      // Eight ASCII units at a time.
+      while (pe - p >= 8 && end - o >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, p, sizeof a);
+        std::memcpy(&b, p + 4, sizeof b);
+        if (((a | b) & 0xFF80FF80FF80FF80u) != 0) break;
+        for (int k = 0; k < 8; ++k) o[k] = static_cast<char>(p[k]);
+        o += 8;
+        p += 8;
+      }
+      if (p == pe) break;
+      char32_t c = *p;
       size_t units = 1;
-      char32_t c = u;
-      if (IsHigh(u)) {
-        if (pendingBegin + 1 == pendingEnd && !final) return true;
-        if (pendingBegin + 1 < pendingEnd && IsLow(stage[pendingBegin + 1])) {
-          units = 2;
-          c = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (stage[pendingBegin + 1] - 0xDC00);
+      if (c < 0x80) {
+        if (o == end) {
+          full = true;
+          break;
         }
+        *o++ = static_cast<char>(c);
+        ++p;
+        continue;
       }
-      if constexpr (std::is_same_v<Out, char16_t>) {
-        if (out.size() - written < units) return false;
-        for (size_t i = 0; i < units; ++i) out[written++] = stage[pendingBegin + i];
-      } else {
-        // A lone surrogate has no UTF-8 form: U+FFFD.
-        if (units == 1 && (IsHigh(u) || IsLow(u))) c = kReplacementCharacter;
-        const size_t need = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-        if (out.size() - written < need) return false;
-        AppendUtf8(c, out.data(), written);
+      if (c < 0x800 && end - o >= 2) {
+        o[0] = static_cast<char>(0xC0 | (c >> 6));
+        o[1] = static_cast<char>(0x80 | (c & 0x3F));
+        o += 2;
+        ++p;
+        continue;
       }
-      pendingBegin += units;
+      if (IsHigh(*p)) {
+        if (p + 1 == pe && !final) break;  // its partner may come
+        if (p + 1 < pe && IsLow(p[1])) {
+          c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
+          units = 2;
+        } else {
+          c = kReplacementCharacter;
+        }
+      } else if (IsLow(*p)) {
+        c = kReplacementCharacter;
+      }
+      const size_t need = c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+      if (static_cast<size_t>(end - o) < need) {
+        full = true;
+        break;
+      }
+      size_t n = 0;
+      AppendUtf8(c, o, n);
+      o += n;
+      p += units;
     }
-    pendingBegin = pendingEnd = 0;
-    return true;
+    written = static_cast<size_t>(o - data);
+    pendingBegin = static_cast<size_t>(p - stage.data());
+    if (pendingBegin == pendingEnd) {
+      pendingBegin = pendingEnd = 0;
+      return true;
+    }
+    return !full;
   }
 
   template <class Out>
