@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "cli/file_sequence_stream.h"
 #include "cli/stream_converter.h"
 #include "host/charset_converter_manager.h"
@@ -264,8 +266,21 @@ int OutputFailed() {
   return kExitConversion;
 }
 
-// Output goes through stdio's buffer; a failed write ends the conversion.
-bool WriteOut(const char* bytes, size_t count) { return std::fwrite(bytes, 1, count, stdout) == count; }
+// The converted text goes straight to the descriptor, one write per
+// encoder block: the blocks are large, and stdio's buffer would only copy
+// them once more. A failed write ends the conversion.
+bool WriteAll(int fd, const char* bytes, size_t count) {
+  while (count > 0) {
+    ssize_t n = ::write(fd, bytes, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
 
 int Run(int argc, char** argv) {
   Arguments args;
@@ -368,7 +383,11 @@ int Run(int argc, char** argv) {
   options.replaceErrors = args.replace;
   options.outBlock = args.outBlock;
   options.targetName = to;
-  kelvo::cli::StreamConverter converter(nullptr, encoder, options, WriteOut);
+  // Nothing else is written to standard output during a conversion, so
+  // stdio's buffer holds nothing that should come first.
+  std::fflush(stdout);
+  kelvo::cli::StreamConverter converter(nullptr, encoder, options,
+                                        [](const char* bytes, size_t count) { return WriteAll(1, bytes, count); });
 
   std::vector<Unichar> units(static_cast<size_t>(args.outBlock));
   bool ok = true;

@@ -5,6 +5,12 @@
 #include <cstdio>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kelvo::cli {
 namespace {
 
@@ -15,6 +21,81 @@ constexpr int32_t kMinCapacity = 256;
 
 bool IsHigh(Unichar u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLow(Unichar u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// Pairs in units[0, count): a high surrogate followed by a low one. Every
+// block of text goes through here, so it goes many units at a time where
+// the machine allows: most text has no surrogate at all, and a run of units
+// without one is passed over after one test.
+uint64_t CountPairsScalar(const Unichar* units, int32_t from, int32_t count) {
+  uint64_t pairs = 0;
+  for (int32_t i = std::max(from, 1); i < count; ++i) pairs += IsHigh(units[i - 1]) && IsLow(units[i]);
+  return pairs;
+}
+
+#if defined(__SSE2__)
+// Pairs ending in units[i, i + 8), for i >= 1.
+inline int PairsInEight(const Unichar* units, int32_t i) {
+  const __m128i top = _mm_set1_epi16(static_cast<short>(0xFC00));
+  const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i - 1));
+  const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+  const __m128i pair = _mm_and_si128(_mm_cmpeq_epi16(_mm_and_si128(before, top), _mm_set1_epi16(static_cast<short>(0xD800))),
+                                     _mm_cmpeq_epi16(_mm_and_si128(at, top), _mm_set1_epi16(static_cast<short>(0xDC00))));
+  return __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(pair))) / 2;
+}
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KELVO_CLI_AVX2 1
+// Whether units[i, i + 16) holds a surrogate.
+__attribute__((target("avx2"))) inline bool SurrogateInSixteen(const Unichar* units, int32_t i) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units + i));
+  const __m256i s = _mm256_cmpeq_epi16(_mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xF800))),
+                                       _mm256_set1_epi16(static_cast<short>(0xD800)));
+  return !_mm256_testz_si256(s, s);
+}
+
+__attribute__((target("avx2"))) uint64_t CountPairsAvx2(const Unichar* units, int32_t count) {
+  uint64_t pairs = 0;
+  int32_t i = 0;
+  // 64 units at a time; a run that has a surrogate, or the unit before it
+  // (the high half of a pair that ends in the run), is counted exactly.
+  for (; i + 64 <= count; i += 64) {
+    if (!SurrogateInSixteen(units, i) && !SurrogateInSixteen(units, i + 16) && !SurrogateInSixteen(units, i + 32) &&
+        !SurrogateInSixteen(units, i + 48) && !(i > 0 && IsHigh(units[i - 1])))
+      continue;
+    const int32_t from = std::max(i, 1);
+    int32_t j = from;
+    for (; j + 8 <= i + 64; j += 8) pairs += static_cast<uint64_t>(PairsInEight(units, j));
+    pairs += CountPairsScalar(units, j, i + 64);
+  }
+  return pairs + CountPairsScalar(units, i, count);
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+uint64_t CountPairs(const Unichar* units, int32_t count) {
+#if defined(KELVO_CLI_AVX2)
+  if (HasAvx2()) return CountPairsAvx2(units, count);
+#endif
+  uint64_t pairs = 0;
+  int32_t i = 1;
+#if defined(__SSE2__)
+  for (; i + 8 <= count; i += 8) pairs += static_cast<uint64_t>(PairsInEight(units, i));
+#endif
+  return pairs + CountPairsScalar(units, i, count);
+}
+
+// Code points in units[0, count): a pair counts once, a lone surrogate as
+// one character. `afterHigh`: the unit before units[0] was a high surrogate.
+uint64_t CountCharacters(const Unichar* units, int32_t count, bool afterHigh) {
+  if (count <= 0) return 0;
+  const uint64_t pairs = CountPairs(units, count) + (afterHigh && IsLow(units[0]) ? 1 : 0);
+  return static_cast<uint64_t>(count) - pairs;
+}
 
 bool IsMalformedInput(Result r) { return r == STATUS_ILLEGAL_INPUT || r == STATUS_UNEXPECTED; }
 
@@ -206,41 +287,43 @@ bool StreamConverter::Encode(const Unichar* units, int32_t count) {
   // The low half of a pair whose high half was just reported goes with it.
   if (dropLowSurrogate_ && pos < count && IsLow(units[pos])) ++pos;
   dropLowSurrogate_ = false;
+  // Positions are counted only when a message needs one: the characters
+  // before this call are known, those of this call are counted from its
+  // start when asked.
+  const int32_t start = pos;
+  const bool startsAfterHigh = pendingHigh_ != 0;
+  auto charactersBefore = [&](int32_t end) {
+    return charactersEncoded_ + CountCharacters(units + start, end - start, startsAfterHigh);
+  };
   while (pos < count) {
     int32_t srcLength = count - pos;
     int32_t destLength = encodeRoom_;
     Result r = encoder_->Convert(units + pos, &srcLength, bytes_.data(), &destLength);
     if (QV_FAILED(r)) return Stop("the encoder failed with " + Hex(r));
+    srcLength = std::clamp(srcLength, 0, count - pos);
     if (!Write(bytes_.data(), destLength)) return false;
-    // Count the characters handed over, so that a character the target
-    // cannot represent is named by its position in the text.
-    uint32_t lastCharacter = 0;
-    for (int32_t i = 0; i < srcLength; ++i) {
-      Unichar u = units[pos + i];
-      if (IsLow(u) && pendingHigh_ != 0) {
-        lastCharacter = 0x10000 + ((static_cast<uint32_t>(pendingHigh_) - 0xD800) << 10) + (u - 0xDC00u);
-      } else {
-        lastCharacter = u;
-        ++charactersEncoded_;
-      }
-      pendingHigh_ = IsHigh(u) ? u : 0;
-    }
+    if (srcLength > 0) pendingHigh_ = IsHigh(units[pos + srcLength - 1]) ? units[pos + srcLength - 1] : 0;
     pos += srcLength;
-    if (r == STATUS_ENC_NO_MAPPING && pendingHigh_ != 0) {
-      // The encoder stopped at a high surrogate: the character is the pair.
-      if (pos < count && IsLow(units[pos])) {
-        lastCharacter = 0x10000 + ((static_cast<uint32_t>(pendingHigh_) - 0xD800) << 10) + (units[pos] - 0xDC00u);
-        ++pos;
-      } else if (pos == count) {
-        dropLowSurrogate_ = true;
-      }
-      pendingHigh_ = 0;
-    }
     if (r == STATUS_ENC_NO_MAPPING) {
+      // The last unit handed over is the character the encoder lacks; when
+      // it stopped at a high surrogate, the character is the pair.
+      uint32_t character = pos > start ? units[pos - 1] : 0;
+      const int64_t offset = static_cast<int64_t>(charactersBefore(pos)) - 1;
+      if (pendingHigh_ != 0) {
+        if (pos < count && IsLow(units[pos])) {
+          character = 0x10000 + ((static_cast<uint32_t>(pendingHigh_) - 0xD800) << 10) + (units[pos] - 0xDC00u);
+          ++pos;
+        } else if (pos == count) {
+          dropLowSurrogate_ = true;
+        }
+        pendingHigh_ = 0;
+      } else if (pos - start >= 2 && IsLow(units[pos - 1]) && IsHigh(units[pos - 2])) {
+        character = 0x10000 + ((static_cast<uint32_t>(units[pos - 2]) - 0xD800) << 10) + (units[pos - 1] - 0xDC00u);
+      }
       if (!options_.replaceErrors) {
-        char text[64];
-        std::snprintf(text, sizeof text, "cannot convert U+%04" PRIX32 " at character offset %" PRIu64 " to ",
-                      lastCharacter, charactersEncoded_ - 1);
+        char text[96];
+        std::snprintf(text, sizeof text, "cannot convert U+%04" PRIX32 " at character offset %" PRId64 " to ",
+                      character, offset);
         return Stop(text + options_.targetName);
       }
       if (!EncodeReplacement()) return false;
@@ -250,15 +333,16 @@ bool StreamConverter::Encode(const Unichar* units, int32_t count) {
     if (r == STATUS_ENC_MORE_OUTPUT) {
       if (srcLength == 0 && destLength == 0) {
         if (!Grow(encodeRoom_, capacity))
-          return Stop("the encoder makes no progress at character offset " + std::to_string(charactersEncoded_));
+          return Stop("the encoder makes no progress at character offset " + std::to_string(charactersBefore(pos)));
       } else {
         encodeRoom_ = options_.outBlock;
       }
       continue;
     }
     if (pos < count && srcLength == 0 && destLength == 0)
-      return Stop("the encoder makes no progress at character offset " + std::to_string(charactersEncoded_));
+      return Stop("the encoder makes no progress at character offset " + std::to_string(charactersBefore(pos)));
   }
+  charactersEncoded_ = charactersBefore(count);
   return true;
 }
 
