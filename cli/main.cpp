@@ -1,26 +1,36 @@
 // kelvo-conv: converts text between charsets, iconv-style.
 //
-//   kelvo-conv [-c] [--in-block N] [--out-block N] -f FROM -t TO [FILE...]
-//   kelvo-conv -l
+//   kelvo-conv [-c] [-s] [-o OUTPUT] [--unmappable=MODE] [--malformed=MODE]
+//              [--progress] [--in-block N] [--out-block N] -f FROM -t TO [FILE...]
+//   kelvo-conv -l | --version
 //
 // Charsets are named by any of their names (latin1, cp1251, utf8), which
 // the converter manager resolves; --pref KEY=VALUE sets a preference first.
 //
 // Reads the files in order (or standard input, also for "-") through the
-// converter input stream and writes the converted text to standard output.
+// converter input stream and writes the converted text to standard output,
+// or with -o to a file that replaces OUTPUT only once the whole conversion
+// has succeeded.
 // Exit status: 0 done, 1 conversion or charset error, 2 usage error.
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <cinttypes>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cli/file_sequence_stream.h"
@@ -50,20 +60,34 @@ constexpr int kExitOk = 0;
 constexpr int kExitConversion = 1;
 constexpr int kExitUsage = 2;
 
+#ifndef KELVO_VERSION
+#define KELVO_VERSION "unknown"
+#endif
+
 void Usage(std::FILE* to) {
   std::fprintf(to,
-               "usage: %s [-c] [--in-block N] [--out-block N] [--pref KEY=VALUE] -f FROM -t TO [FILE...]\n"
-               "       %s -l\n"
+               "usage: %s [-c] [-s] [-o OUTPUT] [--unmappable=MODE] [--malformed=MODE] [--progress]\n"
+               "                  [--in-block N] [--out-block N] [--pref KEY=VALUE] -f FROM -t TO [FILE...]\n"
+               "       %s -l | --version\n"
                "  -f, --from-code NAME  charset of the input\n"
                "  -t, --to-code NAME    charset of the output\n"
+               "  -o, --output FILE     write to FILE, replaced only when the conversion succeeds\n"
                "  -c                    replace malformed input by U+FFFD and characters\n"
-               "                        the output charset lacks by its replacement\n"
-               "  -l, --list            list the charsets: name, directions, title\n"
+               "                        the output charset lacks by \"?\" (--malformed=replace\n"
+               "                        --unmappable=replace)\n"
+               "  --unmappable=MODE     a character the output charset lacks: stop (default),\n"
+               "                        replace (\"?\"), ncr (&#8364;) or escape (\\u20AC)\n"
+               "  --malformed=MODE      malformed input: stop (default) or replace (U+FFFD)\n"
+               "  -s, --silent          no warnings (errors are still reported)\n"
+               "  --progress            show progress on standard error when it is a terminal\n"
+               "  -l, --list            list the charsets: name, directions, title, aliases\n"
+               "  --version             print the version\n"
                "  --pref KEY=VALUE      set a preference (e.g. intl.jis0208.map=cp932)\n"
                "  --in-block N          bytes read from the input at a time, and the input\n"
                "                        stream's block (default %d)\n"
                "  --out-block N         units per read of the decoded text, bytes of room per\n"
-               "                        encoder call (default %d)\n",
+               "                        encoder call (default %d units, and the room the\n"
+               "                        encoder needs for them)\n",
                kProgram, kProgram, kDefaultBlock, kDefaultBlock);
 }
 
@@ -77,9 +101,17 @@ struct Arguments {
   std::string from, to;
   bool list = false;
   bool help = false;
+  bool version = false;
   bool replace = false;
+  bool silent = false;
+  bool progress = false;
+  bool hasOutput = false;
+  std::string output;
+  std::optional<kelvo::cli::Unmappable> unmappable;
+  std::optional<bool> replaceMalformed;
   int32_t inBlock = kDefaultBlock;
   int32_t outBlock = kDefaultBlock;
+  bool outBlockGiven = false;
   std::vector<std::string> files;
   std::vector<std::pair<std::string, std::string>> prefs;
 };
@@ -138,24 +170,56 @@ std::string Parse(int argc, char** argv, Arguments& args) {
       args.prefs.emplace_back(text.substr(0, eq), text.substr(eq + 1));
       continue;
     }
+    if (value("-o", "--output", args.output, error)) {
+      if (!error.empty()) return error;
+      if (args.output.empty()) return "option '-o' needs a file name";
+      args.hasOutput = true;
+      continue;
+    }
+    if (value("", "--unmappable", text, error)) {
+      if (!error.empty()) return error;
+      using kelvo::cli::Unmappable;
+      static const std::pair<const char*, Unmappable> kModes[] = {{"stop", Unmappable::kStop},
+                                                                  {"replace", Unmappable::kReplace},
+                                                                  {"ncr", Unmappable::kDecimal},
+                                                                  {"escape", Unmappable::kEscape}};
+      args.unmappable.reset();
+      for (const auto& [name, mode] : kModes)
+        if (text == name) args.unmappable = mode;
+      if (!args.unmappable) return "invalid --unmappable '" + text + "' (stop, replace, ncr or escape)";
+      continue;
+    }
+    if (value("", "--malformed", text, error)) {
+      if (!error.empty()) return error;
+      if (text != "stop" && text != "replace") return "invalid --malformed '" + text + "' (stop or replace)";
+      args.replaceMalformed = text == "replace";
+      continue;
+    }
     bool isIn = value("", "--in-block", text, error);
     if (isIn || value("", "--out-block", text, error)) {
       if (!error.empty()) return error;
       if (!ParseBlock(text, isIn ? args.inBlock : args.outBlock))
         return "invalid block size '" + text + "' (a number from 1 to 268435456)";
+      if (!isIn) args.outBlockGiven = true;
       continue;
     }
     if (a == "-l" || a == "--list") {
       args.list = true;
     } else if (a == "-c") {
       args.replace = true;
+    } else if (a == "-s" || a == "--silent") {
+      args.silent = true;
+    } else if (a == "--progress") {
+      args.progress = true;
+    } else if (a == "--version") {
+      args.version = true;
     } else if (a == "-h" || a == "--help") {
       args.help = true;
     } else {
       return "unknown option '" + std::string(a) + "'";
     }
   }
-  if (args.help || args.list) return {};
+  if (args.help || args.list || args.version) return {};
   if (args.from.empty() || args.to.empty()) return "both -f FROM and -t TO are needed";
   return {};
 }
@@ -282,11 +346,161 @@ bool WriteAll(int fd, const char* bytes, size_t count) {
   return true;
 }
 
+// Where the converted text goes: standard output, or for -o a temporary
+// file beside OUTPUT, renamed over it when the conversion has succeeded and
+// removed otherwise, so that a failure never leaves half a text in place of
+// a good file.
+class Output {
+ public:
+  Output() = default;
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  ~Output() { Abandon(); }
+
+  // Standard output when `path` is empty. False with `error` set when the
+  // temporary file cannot be made.
+  bool Open(const std::string& path, std::string& error) {
+    if (path.empty()) return true;
+    // A symbolic link is followed: the file it names is the one replaced.
+    target_ = path;
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      target_ = real;
+      std::free(real);
+    }
+    const size_t slash = target_.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : target_.substr(0, slash == 0 ? 1 : slash);
+    std::string pattern = dir + "/.kelvo-conv-XXXXXX";
+    fd_ = ::mkstemp(pattern.data());
+    if (fd_ < 0) {
+      error = "cannot write '" + path + "': " + std::strerror(errno);
+      return false;
+    }
+    temporary_ = pattern;
+    name_ = path;
+    return true;
+  }
+  int fd() const { return fd_ < 0 ? 1 : fd_; }
+  bool toFile() const { return !temporary_.empty(); }
+
+  // Puts the file in place: the mode of the file it replaces, or for a new
+  // file what the umask leaves of rw-rw-rw- (mkstemp made it rw-------).
+  bool Commit(std::string& error) {
+    if (!toFile()) return true;
+    struct stat old;
+    mode_t mode;
+    if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+      mode = old.st_mode & 07777;
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      mode = 0666 & ~mask;
+    }
+    bool ok = ::fchmod(fd_, mode) == 0;
+    ok = ::close(std::exchange(fd_, -1)) == 0 && ok;
+    if (ok && ::rename(temporary_.c_str(), target_.c_str()) == 0) {
+      temporary_.clear();
+      return true;
+    }
+    error = "cannot write '" + name_ + "': " + std::strerror(errno);
+    Abandon();
+    return false;
+  }
+  void Abandon() {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+  }
+
+ private:
+  int fd_ = -1;
+  std::string name_, target_, temporary_;
+};
+
+// The aliases of each charset, by preferred name, from the alias file
+// ("alias=Preferred" lines, in the file's order).
+std::map<std::string, std::vector<std::string>> ReadAliases() {
+  std::map<std::string, std::vector<std::string>> aliases;
+  qvCString path;
+  if (QV_FAILED(QV_ResolveResourceURL("resource:/res/charsetalias.properties", path))) return aliases;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return aliases;
+  char line[512];
+  while (std::fgets(line, sizeof line, file)) {
+    std::string_view text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
+    if (text.empty() || text[0] == '#' || text[0] == '!') continue;
+    size_t eq = 0;
+    while (eq < text.size() && text[eq] != '=') eq += text[eq] == '\\' ? 2 : 1;
+    if (eq >= text.size()) continue;
+    if (eq == 0 || eq + 1 == text.size()) continue;
+    // The file escapes ":" and "=" in names with a backslash.
+    std::string alias;
+    for (size_t i = 0; i < eq; ++i) {
+      if (text[i] == '\\' && i + 1 < eq) ++i;
+      alias += text[i];
+    }
+    aliases[std::string(text.substr(eq + 1))].push_back(std::move(alias));
+  }
+  std::fclose(file);
+  return aliases;
+}
+
+// Bytes done, of how many and how fast, on one line of the terminal,
+// redrawn at most four times a second and cleared at the end. Only for
+// input that is all regular files (a known total) and a terminal to draw on.
+class Progress {
+ public:
+  Progress(bool wanted, const std::vector<std::string>& files) {
+    if (!wanted || !::isatty(2)) return;
+    uint64_t total = 0;
+    for (const std::string& f : files) {
+      struct stat st;
+      if ((f == "-" ? ::fstat(0, &st) : ::stat(f.c_str(), &st)) != 0 || !S_ISREG(st.st_mode)) return;
+      total += static_cast<uint64_t>(st.st_size);
+    }
+    total_ = total;
+    active_ = true;
+    start_ = last_ = std::chrono::steady_clock::now();
+  }
+  ~Progress() { Clear(); }
+
+  void Update(uint64_t done) {
+    if (!active_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(250)) return;
+    last_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    const double mb = 1e6;
+    std::fprintf(stderr, "\r%s: %.1f of %.1f MB (%d%%), %.0f MB/s\033[K", kProgram, done / mb, total_ / mb,
+                 total_ ? static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total_)) : 100,
+                 seconds > 0 ? done / mb / seconds : 0.0);
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+  // Before any other message, and at the end.
+  void Clear() {
+    if (!drawn_) return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    drawn_ = false;
+  }
+
+ private:
+  bool active_ = false;
+  bool drawn_ = false;
+  uint64_t total_ = 0;
+  std::chrono::steady_clock::time_point start_, last_;
+};
+
 int Run(int argc, char** argv) {
   Arguments args;
   if (std::string error = Parse(argc, argv, args); !error.empty()) return UsageError(error);
   if (args.help) {
     Usage(stdout);
+    return OutputComplete() ? kExitOk : OutputFailed();
+  }
+  if (args.version) {
+    std::printf("%s %s\n", kProgram, KELVO_VERSION);
     return OutputComplete() ? kExitOk : OutputFailed();
   }
 
@@ -334,10 +548,28 @@ int Run(int argc, char** argv) {
         if (s == n) return true;
       return false;
     };
+    // The alias file names preferred names as the module spells them, but
+    // a name is matched ignoring ASCII case all the same.
+    std::map<std::string, std::vector<std::string>> aliasFile = ReadAliases();
+    std::map<std::string, std::vector<std::string>> aliases;
+    for (auto& [preferred, names] : aliasFile) {
+      std::string key = preferred;
+      for (char& ch : key) ch = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+      auto& into = aliases[key];
+      into.insert(into.end(), names.begin(), names.end());
+    }
     for (const std::string& n : seen) {
       const char* directions = has(charsets.decoders, n) ? (has(charsets.encoders, n) ? "decode,encode" : "decode")
                                                           : "encode";
-      std::printf("%-24s %-14s %s\n", n.c_str(), directions, Title(catalog.get(), n).c_str());
+      std::string key = n;
+      for (char& ch : key) ch = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+      std::string also;
+      if (auto it = aliases.find(key); it != aliases.end())
+        for (const std::string& a : it->second)
+          if (!EqualsIgnoringAsciiCase(a, n)) also += (also.empty() ? "" : ", ") + a;
+      std::string title = Title(catalog.get(), n);
+      if (!also.empty()) title += "  aliases: " + also;
+      std::printf("%-24s %-14s %s\n", n.c_str(), directions, title.c_str());
     }
     return OutputComplete() ? kExitOk : OutputFailed();
   }
@@ -363,7 +595,8 @@ int Run(int argc, char** argv) {
   }
   qvString fromName;
   QV_CopyUTF8toUTF16(from, fromName);
-  r = input->Init(source.get(), fromName.c_str(), args.inBlock, args.replace);
+  const bool replaceMalformed = args.replaceMalformed.value_or(args.replace);
+  r = input->Init(source.get(), fromName.c_str(), args.inBlock, replaceMalformed);
   if (QV_FAILED(r)) {
     if (r == STATUS_NO_CONVERTER)
       std::fprintf(stderr, "%s: unknown charset '%s' (no decoder for it)\n", kProgram, args.from.c_str());
@@ -379,15 +612,26 @@ int Run(int argc, char** argv) {
     return kExitConversion;
   }
 
+  Output output;
+  if (std::string error; !output.Open(args.output, error)) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+    return kExitConversion;
+  }
   kelvo::cli::StreamOptions options;
   options.replaceErrors = args.replace;
+  options.unmappable = args.unmappable;
+  options.replaceMalformed = replaceMalformed;
   options.outBlock = args.outBlock;
+  // Unless the room is set, each block is one encoder call.
+  options.roomForWholeBlock = !args.outBlockGiven;
   options.targetName = to;
   // Nothing else is written to standard output during a conversion, so
   // stdio's buffer holds nothing that should come first.
   std::fflush(stdout);
+  const int fd = output.fd();
   kelvo::cli::StreamConverter converter(nullptr, encoder, options,
-                                        [](const char* bytes, size_t count) { return WriteAll(1, bytes, count); });
+                                        [fd](const char* bytes, size_t count) { return WriteAll(fd, bytes, count); });
+  Progress progress(args.progress, args.files);
 
   std::vector<Unichar> units(static_cast<size_t>(args.outBlock));
   bool ok = true;
@@ -399,13 +643,14 @@ int Run(int argc, char** argv) {
         ok = false;
         break;
       }
+      progress.Update(source->bytesRead());
       continue;
     }
     // A file that cannot be opened or read ends the input early: what came
     // before it is converted and written, then the file is named.
     if (!source->error().empty()) {
       converter.Finish();
-      std::fflush(stdout);
+      progress.Clear();
       std::fprintf(stderr, "%s: %s\n", kProgram, source->error().c_str());
       return kExitConversion;
     }
@@ -430,15 +675,21 @@ int Run(int argc, char** argv) {
   }
   input->Close();
   if (ok) ok = converter.Finish();
-  bool flushed = std::fflush(stdout) == 0;
+  progress.Clear();
   if (!ok) {
     std::fprintf(stderr, "%s: %s\n", kProgram, converter.error().c_str());
     return kExitConversion;
   }
-  if (!flushed) {
-    std::fprintf(stderr, "%s: cannot write the output\n", kProgram);
+  if (std::string error; !output.Commit(error)) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
     return kExitConversion;
   }
+  // Characters the target lacks, and whose replacement it lacks too, are
+  // left out: a warning, not a failure, as a replacement is with -c.
+  if (converter.skipped() > 0 && !args.silent)
+    std::fprintf(stderr, "%s: warning: %" PRIu64 " character%s that %s cannot represent, nor their replacement, %s left out\n",
+                 kProgram, converter.skipped(), converter.skipped() == 1 ? "" : "s", to.c_str(),
+                 converter.skipped() == 1 ? "was" : "were");
   return kExitOk;
 }
 

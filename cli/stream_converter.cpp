@@ -114,14 +114,23 @@ StreamConverter::StreamConverter(QvPtr<UnicodeDecoder> decoder, QvPtr<UnicodeEnc
       options_(std::move(options)),
       write_(std::move(write)),
       units_(static_cast<size_t>(std::max(options_.outBlock, kMinCapacity))),
-      bytes_(static_cast<size_t>(std::max(options_.outBlock, kMinCapacity))),
       decodeRoom_(options_.outBlock),
-      encodeRoom_(options_.outBlock) {
+      encodeRoom_(options_.outBlock),
+      unmappable_(options_.unmappable.value_or(options_.replaceErrors ? Unmappable::kReplace : Unmappable::kStop)),
+      replaceMalformed_(options_.replaceMalformed.value_or(options_.replaceErrors)) {
   // Encoders report every character they cannot represent, and "?" is
   // written here, once per character: an encoder that replaces by itself
   // would write one "?" for each half of a surrogate pair. One that cannot
   // report (it drops by design) has its units screened instead.
   if (encoder_) writable_.Probe(encoder_.get(), encoder_->SetErrorBehavior(ON_ERROR_SIGNAL, nullptr, u'?'));
+  if (encoder_ && options_.roomForWholeBlock) {
+    int32_t longest = 0;
+    if (QV_SUCCEEDED(encoder_->GetMaxLength(units_.data(), options_.outBlock, &longest)))
+      encodeRoom_ = static_cast<int32_t>(
+          std::clamp<int64_t>(longest, options_.outBlock, std::min<int64_t>(16 * int64_t{options_.outBlock}, INT32_MAX / 2)));
+  }
+  blockRoom_ = encodeRoom_;
+  bytes_.resize(static_cast<size_t>(std::max(encodeRoom_, kMinCapacity)));
 }
 
 bool StreamConverter::Grow(int32_t& room, int32_t capacity) {
@@ -198,7 +207,7 @@ bool StreamConverter::Decode(const char* bytes, int32_t count) {
       // Never skip the same byte twice: a decoder that keeps failing at one
       // place still moves on.
       skipped = std::max<int64_t>(skipped, lastSkipped_ + 1);
-      if (!options_.replaceErrors) {
+      if (!replaceMalformed_) {
         inputOffset_ = base + static_cast<uint64_t>(count);
         return Stop("malformed input at byte offset " + std::to_string(skipped));
       }
@@ -270,15 +279,19 @@ bool StreamConverter::Screen(const Unichar* units, int32_t count) {
       ++pos;
     }
     ++charactersEncoded_;
-    if (!options_.replaceErrors) {
-      char text[64];
-      std::snprintf(text, sizeof text, "cannot convert U+%04" PRIX32 " at character offset %" PRIu64 " to ",
-                    character, charactersEncoded_ - 1);
-      return Stop(text + options_.targetName);
-    }
-    if (!EncodeReplacement()) return false;
+    if (!Unrepresentable(character, charactersEncoded_ - 1)) return false;
   }
   return true;
+}
+
+bool StreamConverter::Unrepresentable(uint32_t character, uint64_t offset) {
+  if (unmappable_ == Unmappable::kStop) {
+    char text[96];
+    std::snprintf(text, sizeof text, "cannot convert U+%04" PRIX32 " at character offset %" PRIu64 " to ", character,
+                  offset);
+    return Stop(text + options_.targetName);
+  }
+  return EncodeReplacement(character);
 }
 
 bool StreamConverter::Encode(const Unichar* units, int32_t count) {
@@ -320,14 +333,8 @@ bool StreamConverter::Encode(const Unichar* units, int32_t count) {
       } else if (pos - start >= 2 && IsLow(units[pos - 1]) && IsHigh(units[pos - 2])) {
         character = 0x10000 + ((static_cast<uint32_t>(units[pos - 2]) - 0xD800) << 10) + (units[pos - 1] - 0xDC00u);
       }
-      if (!options_.replaceErrors) {
-        char text[96];
-        std::snprintf(text, sizeof text, "cannot convert U+%04" PRIX32 " at character offset %" PRId64 " to ",
-                      character, offset);
-        return Stop(text + options_.targetName);
-      }
-      if (!EncodeReplacement()) return false;
-      encodeRoom_ = options_.outBlock;
+      if (!Unrepresentable(character, static_cast<uint64_t>(std::max<int64_t>(offset, 0)))) return false;
+      encodeRoom_ = blockRoom_;
       continue;
     }
     if (r == STATUS_ENC_MORE_OUTPUT) {
@@ -335,7 +342,7 @@ bool StreamConverter::Encode(const Unichar* units, int32_t count) {
         if (!Grow(encodeRoom_, capacity))
           return Stop("the encoder makes no progress at character offset " + std::to_string(charactersBefore(pos)));
       } else {
-        encodeRoom_ = options_.outBlock;
+        encodeRoom_ = blockRoom_;
       }
       continue;
     }
@@ -346,23 +353,68 @@ bool StreamConverter::Encode(const Unichar* units, int32_t count) {
   return true;
 }
 
-bool StreamConverter::EncodeReplacement() {
-  static const Unichar kQuestion = u'?';
-  if (!writable_.Writable(kQuestion)) return Stop("the replacement \"?\" cannot be written in " + options_.targetName);
+bool StreamConverter::EncodeReplacement(uint32_t character) {
+  Unichar text[16];
+  int32_t length = 0;
+  auto escape = [&](uint32_t unit) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    text[length++] = u'\\';
+    text[length++] = u'u';
+    for (int shift = 12; shift >= 0; shift -= 4) text[length++] = static_cast<Unichar>(kHex[(unit >> shift) & 0xF]);
+  };
+  switch (unmappable_) {
+    case Unmappable::kStop:
+    case Unmappable::kReplace:
+      text[length++] = u'?';
+      break;
+    case Unmappable::kDecimal: {
+      char digits[12];
+      const int n = std::snprintf(digits, sizeof digits, "%" PRIu32, character);
+      text[length++] = u'&';
+      text[length++] = u'#';
+      for (int i = 0; i < n; ++i) text[length++] = static_cast<Unichar>(digits[i]);
+      text[length++] = u';';
+      break;
+    }
+    case Unmappable::kEscape:
+      if (character >= 0x10000) {
+        escape(0xD800 + ((character - 0x10000) >> 10));
+        escape(0xDC00 + ((character - 0x10000) & 0x3FF));
+      } else {
+        escape(character);
+      }
+      break;
+  }
+  // A charset without the replacement's characters (x-zapf-dingbats has no
+  // "?") leaves the character out; the caller says how many at the end.
+  for (int32_t i = 0; i < length; ++i) {
+    if (!writable_.Writable(text[i])) {
+      ++skipped_;
+      return true;
+    }
+  }
   const int32_t capacity = static_cast<int32_t>(bytes_.size());
   int32_t room = encodeRoom_;
-  for (;;) {
-    int32_t srcLength = 1;
+  int32_t pos = 0;
+  while (pos < length) {
+    int32_t srcLength = length - pos;
     int32_t destLength = room;
-    Result r = encoder_->Convert(&kQuestion, &srcLength, bytes_.data(), &destLength);
+    Result r = encoder_->Convert(text + pos, &srcLength, bytes_.data(), &destLength);
     if (QV_FAILED(r)) return Stop("the encoder failed with " + Hex(r));
     if (!Write(bytes_.data(), destLength)) return false;
-    if (r == STATUS_ENC_NO_MAPPING) return Stop("the replacement \"?\" cannot be written in " + options_.targetName);
-    // Consumed: done, even when part of its bytes wait inside the encoder
-    // for the next call.
-    if (srcLength == 1) return true;
-    if (destLength == 0 && !Grow(room, capacity)) return Stop("the encoder makes no progress");
+    srcLength = std::clamp(srcLength, 0, length - pos);
+    // Consumed units are done, even when part of their bytes wait inside
+    // the encoder for the next call.
+    pos += srcLength;
+    if (r == STATUS_ENC_NO_MAPPING) {
+      // The rest of the replacement is left out with the character; only a
+      // charset that has some ASCII characters and not others gets this far.
+      ++skipped_;
+      return true;
+    }
+    if (srcLength == 0 && destLength == 0 && !Grow(room, capacity)) return Stop("the encoder makes no progress");
   }
+  return true;
 }
 
 bool StreamConverter::CloseEncoder() {
@@ -400,7 +452,7 @@ bool StreamConverter::Finish() {
   }
   if (decoderHolds_) {
     // The input ended inside a character.
-    if (!options_.replaceErrors)
+    if (!replaceMalformed_)
       return Stop("incomplete character at the end of the input (byte offset " + std::to_string(inputOffset_) + ")");
     decoder_->Reset();
     decoderHolds_ = false;
