@@ -7,8 +7,9 @@
 // Charsets are named by any of their names (latin1, cp1251, utf8), which
 // the converter manager resolves; --pref KEY=VALUE sets a preference first.
 //
-// Reads the files in order (or standard input, also for "-") through the
-// converter input stream and writes the converted text to standard output,
+// Reads the files in order (or standard input, also for "-") a block at a
+// time straight into the decoder's input and writes each encoded block to
+// standard output,
 // or with -o to a file that replaces OUTPUT only once the whole conversion
 // has succeeded.
 // Exit status: 0 done, 1 conversion or charset error, 2 usage error.
@@ -36,7 +37,6 @@
 #include "cli/file_sequence_stream.h"
 #include "cli/stream_converter.h"
 #include "host/charset_converter_manager.h"
-#include "host/converter_input_stream.h"
 #include "host/kelvo_module.h"
 #include "host/qv_module.h"
 #include "host/qv_preferences.h"
@@ -47,11 +47,9 @@
 namespace {
 
 using kelvo::CharsetCatalog;
-using kelvo::ConverterInputStream;
 using kelvo::ConverterManager;
 using kelvo::UnicodeDecoder;
 using kelvo::UnicodeEncoder;
-using kelvo::CONVERTER_INPUT_STREAM_CID;
 
 constexpr char kProgram[] = "kelvo-conv";
 constexpr int32_t kDefaultBlock = 65536;
@@ -83,8 +81,8 @@ void Usage(std::FILE* to) {
                "  -l, --list            list the charsets: name, directions, title, aliases\n"
                "  --version             print the version\n"
                "  --pref KEY=VALUE      set a preference (e.g. intl.jis0208.map=cp932)\n"
-               "  --in-block N          bytes read from the input at a time, and the input\n"
-               "                        stream's block (default %d)\n"
+               "  --in-block N          bytes read from the input at a time, each one\n"
+               "                        decoder call (default %d)\n"
                "  --out-block N         units per read of the decoded text, bytes of room per\n"
                "                        encoder call (default %d units, and the room the\n"
                "                        encoder needs for them)\n",
@@ -582,26 +580,16 @@ int Run(int argc, char** argv) {
     return atom;
   };
   if (args.files.empty()) args.files.emplace_back("-");
-  // The input is read the way a host application reads text: through the
-  // converter input stream, which decodes it block by block and with -c
-  // replaces malformed input by U+FFFD.
+  // The bytes are read straight into the block the decoder takes, and the
+  // streaming converter decodes, encodes and writes each block in turn.
   QvPtr<kelvo::cli::FileSequenceStream> source(
       new kelvo::cli::FileSequenceStream(args.files, static_cast<uint32_t>(args.inBlock)));
-  QvPtr<ConverterInputStream> input;
-  r = cm->CreateInstance(CONVERTER_INPUT_STREAM_CID, nullptr, ConverterInputStream::IID, input.StartAssignmentVoid());
-  if (QV_FAILED(r)) {
-    std::fprintf(stderr, "%s: cannot start the converters (0x%08X)\n", kProgram, static_cast<unsigned>(r));
-    return kExitConversion;
-  }
-  qvString fromName;
-  QV_CopyUTF8toUTF16(from, fromName);
   const bool replaceMalformed = args.replaceMalformed.value_or(args.replace);
-  r = input->Init(source.get(), fromName.c_str(), args.inBlock, replaceMalformed);
-  if (QV_FAILED(r)) {
-    if (r == STATUS_NO_CONVERTER)
-      std::fprintf(stderr, "%s: unknown charset '%s' (no decoder for it)\n", kProgram, args.from.c_str());
-    else
-      std::fprintf(stderr, "%s: cannot read '%s' (0x%08X)\n", kProgram, args.from.c_str(), static_cast<unsigned>(r));
+  QvPtr<UnicodeDecoder> decoder;
+  QvPtr<qvIAtom> fromAtom = atomOf(from);
+  if (fromAtom) catalog->GetDecoderForAtom(fromAtom.get(), decoder.StartAssignment());
+  if (!decoder) {
+    std::fprintf(stderr, "%s: unknown charset '%s' (no decoder for it)\n", kProgram, args.from.c_str());
     return kExitConversion;
   }
   QvPtr<UnicodeEncoder> encoder;
@@ -629,17 +617,17 @@ int Run(int argc, char** argv) {
   // stdio's buffer holds nothing that should come first.
   std::fflush(stdout);
   const int fd = output.fd();
-  kelvo::cli::StreamConverter converter(nullptr, encoder, options,
+  kelvo::cli::StreamConverter converter(decoder, encoder, options,
                                         [fd](const char* bytes, size_t count) { return WriteAll(fd, bytes, count); });
   Progress progress(args.progress, args.files);
 
-  std::vector<Unichar> units(static_cast<size_t>(args.outBlock));
+  std::vector<char> block(static_cast<size_t>(args.inBlock));
   bool ok = true;
   for (;;) {
     uint32_t n = 0;
-    Result status = input->Read(units.data(), 0, static_cast<uint32_t>(units.size()), &n);
+    source->Read(block.data(), static_cast<uint32_t>(block.size()), &n);
     if (n > 0) {
-      if (!converter.FeedText(units.data(), n)) {
+      if (!converter.Feed(block.data(), n)) {
         ok = false;
         break;
       }
@@ -654,26 +642,9 @@ int Run(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s\n", kProgram, source->error().c_str());
       return kExitConversion;
     }
-    if (status == STATUS_OK) break;
-    ok = false;
-    if (status == STATUS_MORE_INPUT) {
-      converter.StopWith("incomplete character at the end of the input (byte offset " +
-                         std::to_string(source->bytesRead()) + ")");
-    } else if (status == STATUS_UNEXPECTED || status == STATUS_ILLEGAL_INPUT) {
-      // The stream knows where in the input the decoder found the fault.
-      uint64_t offset = 0;
-      QvPtr<kelvo::ConverterInputStreamFailure> failure;
-      if (QV_SUCCEEDED(input->QueryInterface(kelvo::ConverterInputStreamFailure::IID, failure.StartAssignmentVoid())))
-        failure->GetFailureOffset(&offset);
-      converter.StopWith("malformed input at byte offset " + std::to_string(offset));
-    } else {
-      char text[16];
-      std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
-      converter.StopWith(std::string("the decoder failed with ") + text);
-    }
     break;
   }
-  input->Close();
+  source->Close();
   if (ok) ok = converter.Finish();
   progress.Clear();
   if (!ok) {

@@ -53,15 +53,15 @@ class StreamConverter {
   // Converts the next piece of the input. False when the conversion stopped;
   // error() then says why, and everything before the fault has been written.
   bool Feed(const char* bytes, size_t count);
-  // Converts the next piece of text decoded elsewhere (kelvo-conv decodes
-  // through the converter input stream; the decoder may then be null).
+  // Converts the next piece of text decoded elsewhere (the decoder may
+  // then be null).
   // False on a stop, as for Feed.
   bool FeedText(const Unichar* units, size_t count);
   // Ends the input: reports a character left incomplete and closes the
   // encoder's state. False on a stop, as for Feed.
   bool Finish();
-  // Stops the conversion for a fault found outside (malformed input the
-  // input stream reported): the encoder's state is closed and error()
+  // Stops the conversion for a fault found outside (malformed input a
+  // decoding stream reported): the encoder's state is closed and error()
   // becomes `message`. Always false.
   bool StopWith(std::string message);
 
