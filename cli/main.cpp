@@ -9,15 +9,14 @@
 //
 // Reads the files in order (or standard input, also for "-") a block at a
 // time straight into the decoder's input and writes each encoded block to
-// standard output,
-// or with -o to a file that replaces OUTPUT only once the whole conversion
-// has succeeded.
-// Exit status: 0 done, 1 conversion or charset error, 2 usage error.
+// standard output, or with -o to a file that replaces OUTPUT only once the
+// whole conversion has succeeded.
+// Exit status: 0 done (also when characters were replaced or left out),
+// 1 conversion or charset error, 2 usage error.
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cinttypes>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +29,6 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,7 +101,6 @@ struct Arguments {
   bool replace = false;
   bool silent = false;
   bool progress = false;
-  bool hasOutput = false;
   std::string output;
   std::optional<kelvo::cli::Unmappable> unmappable;
   std::optional<bool> replaceMalformed;
@@ -171,7 +168,6 @@ std::string Parse(int argc, char** argv, Arguments& args) {
     if (value("-o", "--output", args.output, error)) {
       if (!error.empty()) return error;
       if (args.output.empty()) return "option '-o' needs a file name";
-      args.hasOutput = true;
       continue;
     }
     if (value("", "--unmappable", text, error)) {
