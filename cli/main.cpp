@@ -34,6 +34,7 @@
 
 #include "cli/file_sequence_stream.h"
 #include "cli/stream_converter.h"
+#include "host/charset_alias.h"
 #include "host/charset_converter_manager.h"
 #include "host/kelvo_module.h"
 #include "host/qv_module.h"
@@ -275,14 +276,24 @@ std::string CanonicalName(const std::vector<std::string>& names, const std::stri
 }
 
 // The preferred name of `name` (any of its names), or its spelling in
-// `names` ignoring ASCII case when the alias file does not know it.
-std::string PreferredName(CharsetCatalog* catalog, const std::vector<std::string>& names, const std::string& name) {
+// `names` ignoring ASCII case when the alias file does not know it. The
+// list is built only then: building it costs more than the rest of the
+// start of a conversion.
+std::string PreferredName(kelvo::CharsetAlias* aliases, CharsetCatalog* catalog,
+                          std::vector<std::string> (*names)(CharsetCatalog*), const std::string& name) {
+  qvString given, known;
+  QV_CopyUTF8toUTF16(name, given);
+  if (aliases && QV_SUCCEEDED(aliases->ResolveAlias(given, known)) && !known.empty()) {
+    qvCString text;
+    QV_CopyUTF16toUTF8(known, text);
+    return text;
+  }
   QvPtr<qvIAtom> atom;
   qvCString preferred;
   if (QV_SUCCEEDED(catalog->ResolveCharsetAscii(name.c_str(), atom.StartAssignment())) && atom &&
       QV_SUCCEEDED(atom->ToUTF8String(preferred)) && preferred != name)
     return preferred;
-  return CanonicalName(names, name);
+  return CanonicalName(names(catalog), name);
 }
 
 // The data directory (property files) kelvo's services read: $KELVO_DATA_DIR
@@ -526,9 +537,8 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "%s: no converter manager (0x%08X)\n", kProgram, static_cast<unsigned>(r));
     return kExitConversion;
   }
-  CharsetList charsets = ListCharsets(catalog.get());
-
   if (args.list) {
+    CharsetList charsets = ListCharsets(catalog.get());
     // Each charset once, in the manager's order, with what it does and its title.
     std::vector<std::string> seen;
     for (const auto* names : {&charsets.decoders, &charsets.encoders})
@@ -568,8 +578,12 @@ int Run(int argc, char** argv) {
     return OutputComplete() ? kExitOk : OutputFailed();
   }
 
-  std::string from = PreferredName(catalog.get(), charsets.decoders, args.from);
-  std::string to = PreferredName(catalog.get(), charsets.encoders, args.to);
+  QvPtr<kelvo::CharsetAlias> aliases;
+  cm->GetService(kelvo::CHARSET_ALIAS_CID, kelvo::CharsetAlias::IID, aliases.StartAssignmentVoid());
+  std::string from = PreferredName(
+      aliases.get(), catalog.get(), [](CharsetCatalog* c) { return ListCharsets(c).decoders; }, args.from);
+  std::string to = PreferredName(
+      aliases.get(), catalog.get(), [](CharsetCatalog* c) { return ListCharsets(c).encoders; }, args.to);
   auto atomOf = [](const std::string& name) {
     QvPtr<qvIAtom> atom;
     QV_NewAtomUTF8(name, atom.StartAssignment());
