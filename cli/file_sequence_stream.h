@@ -2,8 +2,8 @@
 // (standard input for "-"), so that a character may run from one file into
 // the next. Each read hands out at most a block of bytes, which is what
 // --in-block sets. A file that cannot be opened or read ends the stream
-// early with a failure; the converter input stream takes that as the end,
-// and error() tells kelvo-conv what happened.
+// early with a failure; kelvo-conv takes that as the end of the text, and
+// error() tells it what happened.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -16,8 +16,7 @@
 
 namespace kelvo::cli {
 
-// Read by the converter input stream on the command's one thread: a plain
-// count.
+// Read on the command's one thread: a plain count.
 class FileSequenceStream final : public RefCounted<RefCount::kPlain, qvIInputStream> {
  public:
   FileSequenceStream(std::vector<std::string> files, uint32_t block);

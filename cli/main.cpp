@@ -1,30 +1,41 @@
 // kelvo-conv: converts text between charsets, iconv-style.
 //
-//   kelvo-conv [-c] [--in-block N] [--out-block N] -f FROM -t TO [FILE...]
-//   kelvo-conv -l
+//   kelvo-conv [-c] [-s] [-o OUTPUT] [--unmappable=MODE] [--malformed=MODE]
+//              [--progress] [--in-block N] [--out-block N] -f FROM -t TO [FILE...]
+//   kelvo-conv -l | --version
 //
 // Charsets are named by any of their names (latin1, cp1251, utf8), which
 // the converter manager resolves; --pref KEY=VALUE sets a preference first.
 //
-// Reads the files in order (or standard input, also for "-") through the
-// converter input stream and writes the converted text to standard output.
-// Exit status: 0 done, 1 conversion or charset error, 2 usage error.
+// Reads the files in order (or standard input, also for "-") a block at a
+// time straight into the decoder's input and writes each encoded block to
+// standard output, or with -o to a file that replaces OUTPUT only once the
+// whole conversion has succeeded.
+// Exit status: 0 done (also when characters were replaced or left out),
+// 1 conversion or charset error, 2 usage error.
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "cli/file_sequence_stream.h"
 #include "cli/stream_converter.h"
+#include "host/charset_alias.h"
 #include "host/charset_converter_manager.h"
-#include "host/converter_input_stream.h"
 #include "host/kelvo_module.h"
 #include "host/qv_module.h"
 #include "host/qv_preferences.h"
@@ -35,11 +46,9 @@
 namespace {
 
 using kelvo::CharsetCatalog;
-using kelvo::ConverterInputStream;
 using kelvo::ConverterManager;
 using kelvo::UnicodeDecoder;
 using kelvo::UnicodeEncoder;
-using kelvo::CONVERTER_INPUT_STREAM_CID;
 
 constexpr char kProgram[] = "kelvo-conv";
 constexpr int32_t kDefaultBlock = 65536;
@@ -48,20 +57,34 @@ constexpr int kExitOk = 0;
 constexpr int kExitConversion = 1;
 constexpr int kExitUsage = 2;
 
+#ifndef KELVO_VERSION
+#define KELVO_VERSION "unknown"
+#endif
+
 void Usage(std::FILE* to) {
   std::fprintf(to,
-               "usage: %s [-c] [--in-block N] [--out-block N] [--pref KEY=VALUE] -f FROM -t TO [FILE...]\n"
-               "       %s -l\n"
+               "usage: %s [-c] [-s] [-o OUTPUT] [--unmappable=MODE] [--malformed=MODE] [--progress]\n"
+               "                  [--in-block N] [--out-block N] [--pref KEY=VALUE] -f FROM -t TO [FILE...]\n"
+               "       %s -l | --version\n"
                "  -f, --from-code NAME  charset of the input\n"
                "  -t, --to-code NAME    charset of the output\n"
+               "  -o, --output FILE     write to FILE, replaced only when the conversion succeeds\n"
                "  -c                    replace malformed input by U+FFFD and characters\n"
-               "                        the output charset lacks by its replacement\n"
-               "  -l, --list            list the charsets: name, directions, title\n"
+               "                        the output charset lacks by \"?\" (--malformed=replace\n"
+               "                        --unmappable=replace)\n"
+               "  --unmappable=MODE     a character the output charset lacks: stop (default),\n"
+               "                        replace (\"?\"), ncr (&#8364;) or escape (\\u20AC)\n"
+               "  --malformed=MODE      malformed input: stop (default) or replace (U+FFFD)\n"
+               "  -s, --silent          no warnings (errors are still reported)\n"
+               "  --progress            show progress on standard error when it is a terminal\n"
+               "  -l, --list            list the charsets: name, directions, title, aliases\n"
+               "  --version             print the version\n"
                "  --pref KEY=VALUE      set a preference (e.g. intl.jis0208.map=cp932)\n"
-               "  --in-block N          bytes read from the input at a time, and the input\n"
-               "                        stream's block (default %d)\n"
+               "  --in-block N          bytes read from the input at a time, each one\n"
+               "                        decoder call (default %d)\n"
                "  --out-block N         units per read of the decoded text, bytes of room per\n"
-               "                        encoder call (default %d)\n",
+               "                        encoder call (default %d units, and the room the\n"
+               "                        encoder needs for them)\n",
                kProgram, kProgram, kDefaultBlock, kDefaultBlock);
 }
 
@@ -75,9 +98,16 @@ struct Arguments {
   std::string from, to;
   bool list = false;
   bool help = false;
+  bool version = false;
   bool replace = false;
+  bool silent = false;
+  bool progress = false;
+  std::string output;
+  std::optional<kelvo::cli::Unmappable> unmappable;
+  std::optional<bool> replaceMalformed;
   int32_t inBlock = kDefaultBlock;
   int32_t outBlock = kDefaultBlock;
+  bool outBlockGiven = false;
   std::vector<std::string> files;
   std::vector<std::pair<std::string, std::string>> prefs;
 };
@@ -136,24 +166,55 @@ std::string Parse(int argc, char** argv, Arguments& args) {
       args.prefs.emplace_back(text.substr(0, eq), text.substr(eq + 1));
       continue;
     }
+    if (value("-o", "--output", args.output, error)) {
+      if (!error.empty()) return error;
+      if (args.output.empty()) return "option '-o' needs a file name";
+      continue;
+    }
+    if (value("", "--unmappable", text, error)) {
+      if (!error.empty()) return error;
+      using kelvo::cli::Unmappable;
+      static const std::pair<const char*, Unmappable> kModes[] = {{"stop", Unmappable::kStop},
+                                                                  {"replace", Unmappable::kReplace},
+                                                                  {"ncr", Unmappable::kDecimal},
+                                                                  {"escape", Unmappable::kEscape}};
+      args.unmappable.reset();
+      for (const auto& [name, mode] : kModes)
+        if (text == name) args.unmappable = mode;
+      if (!args.unmappable) return "invalid --unmappable '" + text + "' (stop, replace, ncr or escape)";
+      continue;
+    }
+    if (value("", "--malformed", text, error)) {
+      if (!error.empty()) return error;
+      if (text != "stop" && text != "replace") return "invalid --malformed '" + text + "' (stop or replace)";
+      args.replaceMalformed = text == "replace";
+      continue;
+    }
     bool isIn = value("", "--in-block", text, error);
     if (isIn || value("", "--out-block", text, error)) {
       if (!error.empty()) return error;
       if (!ParseBlock(text, isIn ? args.inBlock : args.outBlock))
         return "invalid block size '" + text + "' (a number from 1 to 268435456)";
+      if (!isIn) args.outBlockGiven = true;
       continue;
     }
     if (a == "-l" || a == "--list") {
       args.list = true;
     } else if (a == "-c") {
       args.replace = true;
+    } else if (a == "-s" || a == "--silent") {
+      args.silent = true;
+    } else if (a == "--progress") {
+      args.progress = true;
+    } else if (a == "--version") {
+      args.version = true;
     } else if (a == "-h" || a == "--help") {
       args.help = true;
     } else {
       return "unknown option '" + std::string(a) + "'";
     }
   }
-  if (args.help || args.list) return {};
+  if (args.help || args.list || args.version) return {};
   if (args.from.empty() || args.to.empty()) return "both -f FROM and -t TO are needed";
   return {};
 }
@@ -215,14 +276,24 @@ std::string CanonicalName(const std::vector<std::string>& names, const std::stri
 }
 
 // The preferred name of `name` (any of its names), or its spelling in
-// `names` ignoring ASCII case when the alias file does not know it.
-std::string PreferredName(CharsetCatalog* catalog, const std::vector<std::string>& names, const std::string& name) {
+// `names` ignoring ASCII case when the alias file does not know it. The
+// list is built only then: building it costs more than the rest of the
+// start of a conversion.
+std::string PreferredName(kelvo::CharsetAlias* aliases, CharsetCatalog* catalog,
+                          std::vector<std::string> (*names)(CharsetCatalog*), const std::string& name) {
+  qvString given, known;
+  QV_CopyUTF8toUTF16(name, given);
+  if (aliases && QV_SUCCEEDED(aliases->ResolveAlias(given, known)) && !known.empty()) {
+    qvCString text;
+    QV_CopyUTF16toUTF8(known, text);
+    return text;
+  }
   QvPtr<qvIAtom> atom;
   qvCString preferred;
   if (QV_SUCCEEDED(catalog->ResolveCharsetAscii(name.c_str(), atom.StartAssignment())) && atom &&
       QV_SUCCEEDED(atom->ToUTF8String(preferred)) && preferred != name)
     return preferred;
-  return CanonicalName(names, name);
+  return CanonicalName(names(catalog), name);
 }
 
 #ifndef KELVO_BIN_TO_DATA
@@ -274,14 +345,177 @@ int OutputFailed() {
   return kExitConversion;
 }
 
-// Output goes through stdio's buffer; a failed write ends the conversion.
-bool WriteOut(const char* bytes, size_t count) { return std::fwrite(bytes, 1, count, stdout) == count; }
+// The converted text goes straight to the descriptor, one write per
+// encoder block: the blocks are large, and stdio's buffer would only copy
+// them once more. A failed write ends the conversion.
+bool WriteAll(int fd, const char* bytes, size_t count) {
+  while (count > 0) {
+    ssize_t n = ::write(fd, bytes, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Where the converted text goes: standard output, or for -o a temporary
+// file beside OUTPUT, renamed over it when the conversion has succeeded and
+// removed otherwise, so that a failure never leaves half a text in place of
+// a good file.
+class Output {
+ public:
+  Output() = default;
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  ~Output() { Abandon(); }
+
+  // Standard output when `path` is empty. False with `error` set when the
+  // temporary file cannot be made.
+  bool Open(const std::string& path, std::string& error) {
+    if (path.empty()) return true;
+    // A symbolic link is followed: the file it names is the one replaced.
+    target_ = path;
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      target_ = real;
+      std::free(real);
+    }
+    const size_t slash = target_.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : target_.substr(0, slash == 0 ? 1 : slash);
+    std::string pattern = dir + "/.kelvo-conv-XXXXXX";
+    fd_ = ::mkstemp(pattern.data());
+    if (fd_ < 0) {
+      error = "cannot write '" + path + "': " + std::strerror(errno);
+      return false;
+    }
+    temporary_ = pattern;
+    name_ = path;
+    return true;
+  }
+  int fd() const { return fd_ < 0 ? 1 : fd_; }
+  bool toFile() const { return !temporary_.empty(); }
+
+  // Puts the file in place: the mode of the file it replaces, or for a new
+  // file what the umask leaves of rw-rw-rw- (mkstemp made it rw-------).
+  bool Commit(std::string& error) {
+    if (!toFile()) return true;
+    struct stat old;
+    mode_t mode;
+    if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+      mode = old.st_mode & 07777;
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      mode = 0666 & ~mask;
+    }
+    bool ok = ::fchmod(fd_, mode) == 0;
+    ok = ::close(std::exchange(fd_, -1)) == 0 && ok;
+    if (ok && ::rename(temporary_.c_str(), target_.c_str()) == 0) {
+      temporary_.clear();
+      return true;
+    }
+    error = "cannot write '" + name_ + "': " + std::strerror(errno);
+    Abandon();
+    return false;
+  }
+  void Abandon() {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+  }
+
+ private:
+  int fd_ = -1;
+  std::string name_, target_, temporary_;
+};
+
+// The aliases of each charset, by preferred name, from the alias file
+// ("alias=Preferred" lines, in the file's order).
+std::map<std::string, std::vector<std::string>> ReadAliases() {
+  std::map<std::string, std::vector<std::string>> aliases;
+  qvCString path;
+  if (QV_FAILED(QV_ResolveResourceURL("resource:/res/charsetalias.properties", path))) return aliases;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return aliases;
+  char line[512];
+  while (std::fgets(line, sizeof line, file)) {
+    std::string_view text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
+    if (text.empty() || text[0] == '#' || text[0] == '!') continue;
+    size_t eq = 0;
+    while (eq < text.size() && text[eq] != '=') eq += text[eq] == '\\' ? 2 : 1;
+    if (eq >= text.size()) continue;
+    if (eq == 0 || eq + 1 == text.size()) continue;
+    // The file escapes ":" and "=" in names with a backslash.
+    std::string alias;
+    for (size_t i = 0; i < eq; ++i) {
+      if (text[i] == '\\' && i + 1 < eq) ++i;
+      alias += text[i];
+    }
+    aliases[std::string(text.substr(eq + 1))].push_back(std::move(alias));
+  }
+  std::fclose(file);
+  return aliases;
+}
+
+// Bytes done, of how many and how fast, on one line of the terminal,
+// redrawn at most four times a second and cleared at the end. Only for
+// input that is all regular files (a known total) and a terminal to draw on.
+class Progress {
+ public:
+  Progress(bool wanted, const std::vector<std::string>& files) {
+    if (!wanted || !::isatty(2)) return;
+    uint64_t total = 0;
+    for (const std::string& f : files) {
+      struct stat st;
+      if ((f == "-" ? ::fstat(0, &st) : ::stat(f.c_str(), &st)) != 0 || !S_ISREG(st.st_mode)) return;
+      total += static_cast<uint64_t>(st.st_size);
+    }
+    total_ = total;
+    active_ = true;
+    start_ = last_ = std::chrono::steady_clock::now();
+  }
+  ~Progress() { Clear(); }
+
+  void Update(uint64_t done) {
+    if (!active_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(250)) return;
+    last_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    const double mb = 1e6;
+    std::fprintf(stderr, "\r%s: %.1f of %.1f MB (%d%%), %.0f MB/s\033[K", kProgram, done / mb, total_ / mb,
+                 total_ ? static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total_)) : 100,
+                 seconds > 0 ? done / mb / seconds : 0.0);
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+  // Before any other message, and at the end.
+  void Clear() {
+    if (!drawn_) return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    drawn_ = false;
+  }
+
+ private:
+  bool active_ = false;
+  bool drawn_ = false;
+  uint64_t total_ = 0;
+  std::chrono::steady_clock::time_point start_, last_;
+};
 
 int Run(int argc, char** argv) {
   Arguments args;
   if (std::string error = Parse(argc, argv, args); !error.empty()) return UsageError(error);
   if (args.help) {
     Usage(stdout);
+    return OutputComplete() ? kExitOk : OutputFailed();
+  }
+  if (args.version) {
+    std::printf("%s %s\n", kProgram, KELVO_VERSION);
     return OutputComplete() ? kExitOk : OutputFailed();
   }
 
@@ -313,9 +547,8 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "%s: no converter manager (0x%08X)\n", kProgram, static_cast<unsigned>(r));
     return kExitConversion;
   }
-  CharsetList charsets = ListCharsets(catalog.get());
-
   if (args.list) {
+    CharsetList charsets = ListCharsets(catalog.get());
     // Each charset once, in the manager's order, with what it does and its title.
     std::vector<std::string> seen;
     for (const auto* names : {&charsets.decoders, &charsets.encoders})
@@ -329,41 +562,54 @@ int Run(int argc, char** argv) {
         if (s == n) return true;
       return false;
     };
+    // The alias file names preferred names as the module spells them, but
+    // a name is matched ignoring ASCII case all the same.
+    std::map<std::string, std::vector<std::string>> aliasFile = ReadAliases();
+    std::map<std::string, std::vector<std::string>> aliases;
+    for (auto& [preferred, names] : aliasFile) {
+      std::string key = preferred;
+      for (char& ch : key) ch = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+      auto& into = aliases[key];
+      into.insert(into.end(), names.begin(), names.end());
+    }
     for (const std::string& n : seen) {
       const char* directions = has(charsets.decoders, n) ? (has(charsets.encoders, n) ? "decode,encode" : "decode")
                                                           : "encode";
-      std::printf("%-24s %-14s %s\n", n.c_str(), directions, Title(catalog.get(), n).c_str());
+      std::string key = n;
+      for (char& ch : key) ch = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+      std::string also;
+      if (auto it = aliases.find(key); it != aliases.end())
+        for (const std::string& a : it->second)
+          if (!EqualsIgnoringAsciiCase(a, n)) also += (also.empty() ? "" : ", ") + a;
+      std::string title = Title(catalog.get(), n);
+      if (!also.empty()) title += "  aliases: " + also;
+      std::printf("%-24s %-14s %s\n", n.c_str(), directions, title.c_str());
     }
     return OutputComplete() ? kExitOk : OutputFailed();
   }
 
-  std::string from = PreferredName(catalog.get(), charsets.decoders, args.from);
-  std::string to = PreferredName(catalog.get(), charsets.encoders, args.to);
+  QvPtr<kelvo::CharsetAlias> aliases;
+  cm->GetService(kelvo::CHARSET_ALIAS_CID, kelvo::CharsetAlias::IID, aliases.StartAssignmentVoid());
+  std::string from = PreferredName(
+      aliases.get(), catalog.get(), [](CharsetCatalog* c) { return ListCharsets(c).decoders; }, args.from);
+  std::string to = PreferredName(
+      aliases.get(), catalog.get(), [](CharsetCatalog* c) { return ListCharsets(c).encoders; }, args.to);
   auto atomOf = [](const std::string& name) {
     QvPtr<qvIAtom> atom;
     QV_NewAtomUTF8(name, atom.StartAssignment());
     return atom;
   };
   if (args.files.empty()) args.files.emplace_back("-");
-  // The input is read the way a host application reads text: through the
-  // converter input stream, which decodes it block by block and with -c
-  // replaces malformed input by U+FFFD.
+  // The bytes are read straight into the block the decoder takes, and the
+  // streaming converter decodes, encodes and writes each block in turn.
   QvPtr<kelvo::cli::FileSequenceStream> source(
       new kelvo::cli::FileSequenceStream(args.files, static_cast<uint32_t>(args.inBlock)));
-  QvPtr<ConverterInputStream> input;
-  r = cm->CreateInstance(CONVERTER_INPUT_STREAM_CID, nullptr, ConverterInputStream::IID, input.StartAssignmentVoid());
-  if (QV_FAILED(r)) {
-    std::fprintf(stderr, "%s: cannot start the converters (0x%08X)\n", kProgram, static_cast<unsigned>(r));
-    return kExitConversion;
-  }
-  qvString fromName;
-  QV_CopyUTF8toUTF16(from, fromName);
-  r = input->Init(source.get(), fromName.c_str(), args.inBlock, args.replace);
-  if (QV_FAILED(r)) {
-    if (r == STATUS_NO_CONVERTER)
-      std::fprintf(stderr, "%s: unknown charset '%s' (no decoder for it)\n", kProgram, args.from.c_str());
-    else
-      std::fprintf(stderr, "%s: cannot read '%s' (0x%08X)\n", kProgram, args.from.c_str(), static_cast<unsigned>(r));
+  const bool replaceMalformed = args.replaceMalformed.value_or(args.replace);
+  QvPtr<UnicodeDecoder> decoder;
+  QvPtr<qvIAtom> fromAtom = atomOf(from);
+  if (fromAtom) catalog->GetDecoderForAtom(fromAtom.get(), decoder.StartAssignment());
+  if (!decoder) {
+    std::fprintf(stderr, "%s: unknown charset '%s' (no decoder for it)\n", kProgram, args.from.c_str());
     return kExitConversion;
   }
   QvPtr<UnicodeEncoder> encoder;
@@ -374,62 +620,67 @@ int Run(int argc, char** argv) {
     return kExitConversion;
   }
 
+  Output output;
+  if (std::string error; !output.Open(args.output, error)) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+    return kExitConversion;
+  }
   kelvo::cli::StreamOptions options;
   options.replaceErrors = args.replace;
+  options.unmappable = args.unmappable;
+  options.replaceMalformed = replaceMalformed;
   options.outBlock = args.outBlock;
+  // Unless the room is set, each block is one encoder call.
+  options.roomForWholeBlock = !args.outBlockGiven;
   options.targetName = to;
-  kelvo::cli::StreamConverter converter(nullptr, encoder, options, WriteOut);
+  // Nothing else is written to standard output during a conversion, so
+  // stdio's buffer holds nothing that should come first.
+  std::fflush(stdout);
+  const int fd = output.fd();
+  kelvo::cli::StreamConverter converter(decoder, encoder, options,
+                                        [fd](const char* bytes, size_t count) { return WriteAll(fd, bytes, count); });
+  Progress progress(args.progress, args.files);
 
-  std::vector<Unichar> units(static_cast<size_t>(args.outBlock));
+  std::vector<char> block(static_cast<size_t>(args.inBlock));
   bool ok = true;
   for (;;) {
     uint32_t n = 0;
-    Result status = input->Read(units.data(), 0, static_cast<uint32_t>(units.size()), &n);
+    source->Read(block.data(), static_cast<uint32_t>(block.size()), &n);
     if (n > 0) {
-      if (!converter.FeedText(units.data(), n)) {
+      if (!converter.Feed(block.data(), n)) {
         ok = false;
         break;
       }
+      progress.Update(source->bytesRead());
       continue;
     }
     // A file that cannot be opened or read ends the input early: what came
     // before it is converted and written, then the file is named.
     if (!source->error().empty()) {
       converter.Finish();
-      std::fflush(stdout);
+      progress.Clear();
       std::fprintf(stderr, "%s: %s\n", kProgram, source->error().c_str());
       return kExitConversion;
     }
-    if (status == STATUS_OK) break;
-    ok = false;
-    if (status == STATUS_MORE_INPUT) {
-      converter.StopWith("incomplete character at the end of the input (byte offset " +
-                         std::to_string(source->bytesRead()) + ")");
-    } else if (status == STATUS_UNEXPECTED || status == STATUS_ILLEGAL_INPUT) {
-      // The stream knows where in the input the decoder found the fault.
-      uint64_t offset = 0;
-      QvPtr<kelvo::ConverterInputStreamFailure> failure;
-      if (QV_SUCCEEDED(input->QueryInterface(kelvo::ConverterInputStreamFailure::IID, failure.StartAssignmentVoid())))
-        failure->GetFailureOffset(&offset);
-      converter.StopWith("malformed input at byte offset " + std::to_string(offset));
-    } else {
-      char text[16];
-      std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
-      converter.StopWith(std::string("the decoder failed with ") + text);
-    }
     break;
   }
-  input->Close();
+  source->Close();
   if (ok) ok = converter.Finish();
-  bool flushed = std::fflush(stdout) == 0;
+  progress.Clear();
   if (!ok) {
     std::fprintf(stderr, "%s: %s\n", kProgram, converter.error().c_str());
     return kExitConversion;
   }
-  if (!flushed) {
-    std::fprintf(stderr, "%s: cannot write the output\n", kProgram);
+  if (std::string error; !output.Commit(error)) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
     return kExitConversion;
   }
+  // Characters the target lacks, and whose replacement it lacks too, are
+  // left out: a warning, not a failure, as a replacement is with -c.
+  if (converter.skipped() > 0 && !args.silent)
+    std::fprintf(stderr, "%s: warning: %" PRIu64 " character%s that %s cannot represent, nor their replacement, %s left out\n",
+                 kProgram, converter.skipped(), converter.skipped() == 1 ? "" : "s", to.c_str(),
+                 converter.skipped() == 1 ? "was" : "were");
   return kExitOk;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,29 @@
 
 namespace kelvo::cli {
 
+// What becomes of a character the target charset cannot represent.
+enum class Unmappable : uint8_t {
+  kStop,      // the conversion stops and the message names it
+  kReplace,   // "?"
+  kDecimal,   // "&#8364;", the decimal character reference of HTML and XML
+  kEscape,    // "\u20AC"; a supplementary character as the escapes of its two halves
+};
+
 struct StreamOptions {
   // Malformed input becomes U+FFFD and unrepresentable characters the
   // encoder's replacement, instead of stopping the conversion.
   bool replaceErrors = false;
+  // Each kind of fault on its own; unset, replaceErrors decides.
+  std::optional<Unmappable> unmappable;
+  std::optional<bool> replaceMalformed;
   // Room, in units for the decoder and bytes for the encoder, that each
   // Convert or Finish call gets.
   int32_t outBlock = 65536;
+  // The encoder gets instead as much room as its longest output of a
+  // whole block of outBlock units may take (its GetMaxLength, up to 16
+  // bytes a unit): encoders take their fast paths only with room to spare,
+  // and every block is then one call and one write.
+  bool roomForWholeBlock = false;
   // Used in messages only.
   std::string targetName;
 };
@@ -36,19 +53,22 @@ class StreamConverter {
   // Converts the next piece of the input. False when the conversion stopped;
   // error() then says why, and everything before the fault has been written.
   bool Feed(const char* bytes, size_t count);
-  // Converts the next piece of text decoded elsewhere (kelvo-conv decodes
-  // through the converter input stream; the decoder may then be null).
+  // Converts the next piece of text decoded elsewhere (the decoder may
+  // then be null).
   // False on a stop, as for Feed.
   bool FeedText(const Unichar* units, size_t count);
   // Ends the input: reports a character left incomplete and closes the
   // encoder's state. False on a stop, as for Feed.
   bool Finish();
-  // Stops the conversion for a fault found outside (malformed input the
-  // input stream reported): the encoder's state is closed and error()
+  // Stops the conversion for a fault found outside (malformed input a
+  // decoding stream reported): the encoder's state is closed and error()
   // becomes `message`. Always false.
   bool StopWith(std::string message);
 
   const std::string& error() const { return error_; }
+  // Characters the target lacks whose replacement it lacks too: each is
+  // left out and counted, so that the caller can say how many.
+  uint64_t skipped() const { return skipped_; }
 
  private:
   bool Decode(const char* bytes, int32_t count);
@@ -59,7 +79,10 @@ class StreamConverter {
   bool EncodeUnits(const Unichar* units, int32_t count);
   bool Screen(const Unichar* units, int32_t count);
   bool Encode(const Unichar* units, int32_t count);
-  bool EncodeReplacement();
+  // Writes what replaces `character` (when the replacement cannot be
+  // written either, the character is skipped and counted), or stops.
+  bool Unrepresentable(uint32_t character, uint64_t offset);
+  bool EncodeReplacement(uint32_t character);
   bool CloseEncoder();
   bool Write(const char* bytes, int32_t count);
   bool Stop(std::string message);
@@ -77,6 +100,7 @@ class StreamConverter {
   std::vector<char> bytes_;
   int32_t decodeRoom_;
   int32_t encodeRoom_;
+  int32_t blockRoom_;  // the room each encoder call starts with
 
   uint64_t inputOffset_ = 0;      // stream offset of the next byte fed
   int64_t lastSkipped_ = -1;      // offset of the last byte skipped after malformed input
@@ -87,6 +111,9 @@ class StreamConverter {
   Unichar heldHigh_ = 0;            // a high surrogate that ended the last piece, not yet encoded
   std::vector<Unichar> joined_;     // heldHigh_ and the next piece
   WritableUnits writable_;          // what an encoder that drops by design writes
+  Unmappable unmappable_;
+  bool replaceMalformed_;
+  uint64_t skipped_ = 0;
   bool stopped_ = false;
   bool encoderClosed_ = false;
   std::string error_;

@@ -100,13 +100,15 @@ class StuckDecoder final : public Counted<UnicodeDecoder> {
 
 // Writes each unit as "<hhhh>" (six bytes, all or nothing), except that
 // units above U+007E are unmappable whatever the error behaviour, as some
-// encoders do; Finish writes "|end" (all or nothing).
+// encoders do (surrogates too, unless it is made to write them); Finish
+// writes "|end" (all or nothing).
 class ScriptedEncoder final : public Counted<UnicodeEncoder> {
  public:
+  explicit ScriptedEncoder(bool writesSurrogates = false) : writesSurrogates_(writesSurrogates) {}
   Result Convert(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength) override {
     int32_t in = 0, out = 0;
     for (; in < *srcLength; ++in) {
-      if (src[in] > 0x7E) {
+      if (src[in] > 0x7E && !(writesSurrogates_ && src[in] >= 0xD800 && src[in] <= 0xDFFF)) {
         *srcLength = in + 1;
         *destLength = out;
         return STATUS_ENC_NO_MAPPING;
@@ -141,6 +143,9 @@ class ScriptedEncoder final : public Counted<UnicodeEncoder> {
   Result Reset() override { return STATUS_OK; }
   Result SetErrorBehavior(int32_t, FallbackEncoder*, Unichar) override { return STATUS_OK; }
   int finishes = 0;
+
+ private:
+  bool writesSurrogates_;
 };
 
 struct Outcome {
@@ -149,13 +154,13 @@ struct Outcome {
 };
 
 Outcome Convert(QvPtr<UnicodeDecoder> decoder, const std::string& input, bool replace, int32_t inBlock,
-            int32_t outBlock) {
+            int32_t outBlock, bool writesSurrogates = false) {
   StreamOptions options;
   options.replaceErrors = replace;
   options.outBlock = outBlock;
   options.targetName = "scripted";
   Outcome o;
-  StreamConverter converter(std::move(decoder), Make<UnicodeEncoder>(new ScriptedEncoder), options,
+  StreamConverter converter(std::move(decoder), Make<UnicodeEncoder>(new ScriptedEncoder(writesSurrogates)), options,
                             [&](const char* bytes, size_t n) {
                               o.out.append(bytes, n);
                               return true;
@@ -217,6 +222,57 @@ TEST(StreamConverter, StopsAtTheFirstFaultWithoutReplacement) {
   o = Convert(Make<UnicodeDecoder>(new ScriptedDecoder), "a\xFD", false, 64, 64);
   EXPECT_FALSE(o.ok);
   EXPECT_EQ(o.error, "cannot convert U+1F600 at character offset 1 to scripted");
+}
+
+// The position a message names counts characters, a pair once, however the
+// text is cut into pieces and blocks: the unmappable character is put at
+// every offset of a text of pairs, lone halves and plain units, across the
+// boundaries of small and large blocks.
+TEST(StreamConverter, TheOffsetNamedCountsCharactersInEveryBlockSize) {
+  struct Case {
+    const char* name;
+    std::u16string prefix;  // repeated in front of the unmappable character
+    uint64_t charactersPerPrefix;
+  } cases[] = {
+      {"plain units", u"abcdefg", 7},
+      {"pairs", u"\xD83D\xDE00", 1},
+      {"pairs and plain units", u"x\xD83D\xDE00yz\xD83D\xDE01", 5},
+      // A lone high half before a pair, and a lone low half after one.
+      {"lone halves", u"\xD800\xD83D\xDE00\xDC00q", 4},
+      // Pairs far apart, at every place in a run of plain units.
+      {"sparse pairs", std::u16string(50, u'a') + u"\xD83D\xDE00", 51},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int repeats : {0, 1, 2, 9, 40, 41, 100}) {
+      std::u16string text;
+      for (int i = 0; i < repeats; ++i) text += c.prefix;
+      const uint64_t expected = c.charactersPerPrefix * static_cast<uint64_t>(repeats);
+      text += u"\x00E9tail";
+      for (int32_t piece : {1, 2, 3, 7, 64, 4096}) {
+        for (int32_t outBlock : {1, 5, 64, 65536}) {
+          StreamOptions options;
+          options.outBlock = outBlock;
+          options.targetName = "scripted";
+          std::string out;
+          StreamConverter converter(nullptr, Make<UnicodeEncoder>(new ScriptedEncoder(true)), options,
+                                    [&](const char* bytes, size_t n) {
+                                      out.append(bytes, n);
+                                      return true;
+                                    });
+          bool ok = true;
+          for (size_t pos = 0; ok && pos < text.size(); pos += static_cast<size_t>(piece))
+            ok = converter.FeedText(text.data() + pos, std::min(text.size() - pos, static_cast<size_t>(piece)));
+          if (ok) ok = converter.Finish();
+          ASSERT_FALSE(ok);
+          EXPECT_EQ(converter.error(),
+                    "cannot convert U+00E9 at character offset " + std::to_string(expected) + " to scripted")
+              << repeats << " prefixes, pieces of " << piece << ", output block " << outBlock;
+          EXPECT_EQ(out, Units(std::u16string_view(text).substr(0, text.size() - 5)) + "|end");
+        }
+      }
+    }
+  }
 }
 
 // A one-unit or one-byte block is too small for a surrogate pair, a
