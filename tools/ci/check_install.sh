@@ -26,7 +26,7 @@ done
 for lib in kelvo-cpp kelvo corvo; do
   [ -e "$PREFIX/lib/lib$lib.so" ] || fail "not installed: lib$lib.so"
   soname=$(objdump -p "$PREFIX/lib/lib$lib.so" | awk '/SONAME/ {print $2}')
-  [ "$soname" = "lib$lib.so.0" ] || fail "lib$lib.so has SONAME '$soname'"
+  [ "$soname" = "lib$lib.so.1" ] || fail "lib$lib.so has SONAME '$soname'"
 done
 if grep -rIl -e "$SOURCE" -e "$BUILD" -e "$WORK/staged" "$PREFIX"; then fail "installed files name the source, build or staging tree"; fi
 for binary in "$PREFIX"/lib/*.so.* "$PREFIX/bin/kelvo-conv"; do
