@@ -6,7 +6,12 @@
 include(CMakePackageConfigHelpers)
 
 set_target_properties(kelvo corvo kelvo_cpp PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
-# Installed binaries find the libraries beside (or below) themselves.
+# Run-time search paths. In the build tree the programs and libraries find
+# one another through CMake's build RPATH (absolute, into the build tree).
+# Once installed they go by where they sit: a program looks in the library
+# folder relative to its own, a library beside itself, so they find the
+# installed libraries whatever the prefix. Packagers who install into the
+# system's library path can leave it out with -DCMAKE_SKIP_INSTALL_RPATH=ON.
 set_target_properties(kelvo corvo kelvo_cpp PROPERTIES INSTALL_RPATH "$ORIGIN")
 file(RELATIVE_PATH KELVO_BIN_TO_LIB ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
 set_target_properties(kelvo-conv PROPERTIES INSTALL_RPATH "$ORIGIN/${KELVO_BIN_TO_LIB}")

@@ -6,7 +6,8 @@
 # BUILD_DIR/fuzz-artifacts/.
 #
 #   fuzz/run.sh BUILD_DIR [SECONDS] [SERVICE_SECONDS]
-#     (defaults 60 and 10; JOBS sets ninja -j)
+#     (defaults 60 and 10; JOBS sets ninja -j; KELVO_WERROR=ON makes warnings
+#     errors, as CI does)
 set -euo pipefail
 
 build=${1:?usage: fuzz/run.sh BUILD_DIR [SECONDS]}
@@ -18,7 +19,8 @@ jobs=${JOBS:-$(nproc)}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DKELVO_SANITIZE=address,undefined -DKELVO_BUILD_FUZZ=ON -DKELVO_BUILD_TESTS=OFF
+    -DKELVO_SANITIZE=address,undefined -DKELVO_BUILD_FUZZ=ON -DKELVO_BUILD_TESTS=OFF \
+    -DKELVO_WERROR="${KELVO_WERROR:-OFF}"
 fi
 # Only the fuzzers: the rest of the tree is not built for fuzzing.
 ninja -C "$build" -j"$jobs" kelvo_fuzz

@@ -62,12 +62,12 @@ TEST(KelvoConvUtf8, ReplacesMalformedInputWithC) {
     std::string in, out;
   } cases[] = {
       {"\xC3\x41", std::string(kFffd) + "A"},
-      {"ab\xC3\x41" "cd", "ab" + std::string(kFffd) + "Acd"},
-      {"x\x80y", "x" + std::string(kFffd) + "y"},
-      {"a\xE2\x82\x41", "a" + std::string(kFffd) + "A"},
+      {"ab\xC3\x41" "cd", std::string("ab") + kFffd + "Acd"},
+      {"x\x80y", std::string("x") + kFffd + "y"},
+      {"a\xE2\x82\x41", std::string("a") + kFffd + "A"},
       {"\xC0\x80z", std::string(kFffd) + "z"},
       {"\xFF\xFE", std::string(kFffd) + kFffd},
-      {"a\xE2\x82", "a" + std::string(kFffd)},  // cut off by the end of the input
+      {"a\xE2\x82", std::string("a") + kFffd},  // cut off by the end of the input
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);

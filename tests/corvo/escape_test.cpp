@@ -67,7 +67,7 @@ TEST(QvEscape, EveryByteUnderEveryMask) {
       else if (b == ' ' && mask == QV_ESCAPE_FORM)
         expected = "+";
       else
-        expected = "%" + std::string(1, "0123456789ABCDEF"[b >> 4]) + "0123456789ABCDEF"[b & 15];
+        expected = {'%', "0123456789ABCDEF"[b >> 4], "0123456789ABCDEF"[b & 15]};
       EXPECT_EQ(Escape(in, mask), expected) << "byte " << b << " mask " << mask;
     }
   }

@@ -170,7 +170,8 @@ TEST_F(StringBundleTest, EscapedKeysAndValuesRoundTrip) {
     std::map<std::u16string, std::u16string> expected;
     std::string body = rng() % 2 ? "# generated\n" : "";
     for (int i = 0; i < 15; ++i) {
-      std::u16string key = u"k" + std::u16string(1, u'a' + i) + randomText(6);
+      std::u16string key{u'k', static_cast<char16_t>(u'a' + i)};
+      key += randomText(6);
       std::u16string value = randomText(12);
       expected[key] = value;
       std::string line = Join(EscapeForFile(key, true, rng)) + separators[rng() % 6];

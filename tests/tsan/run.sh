@@ -4,12 +4,13 @@
 # them; any report fails the run.
 #
 #   bash tests/tsan/run.sh [BUILD_DIR]
+#     (KELVO_WERROR=ON makes warnings errors, as CI does)
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$src/build-tsan}
 # -O1 with line tables keeps the instrumented build quick and the reports
 # readable.
-cmake -S "$src" -B "$build" -G Ninja -DKELVO_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug \
+cmake -S "$src" -B "$build" -G Ninja -DKELVO_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug -DKELVO_WERROR="${KELVO_WERROR:-OFF}" \
       -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
 # With the C++ API's start from several threads at once.
 cmake --build "$build" --target kelvo_thread_tests kelvo_api_tests

@@ -161,8 +161,10 @@ TEST_P(EncoderConformance, RepresentableCharactersEncode) {
   EncodeOutcome o = Encode(*enc, t.representableText, Plan{}, f, "representable text");
   EXPECT_TRUE(f.empty()) << f.Summary();
   std::string refused;
-  for (size_t i = 0; i < o.unmappable.size() && i < 12; ++i)
-    refused += " " + Hex(Text(1, t.representableText[o.unmappable[i]]));
+  for (size_t i = 0; i < o.unmappable.size() && i < 12; ++i) {
+    refused += ' ';
+    refused += Hex(Text(1, t.representableText[o.unmappable[i]]));
+  }
   EXPECT_TRUE(o.unmappable.empty()) << o.unmappable.size() << " characters of the set are refused:" << refused;
   EXPECT_FALSE(o.failed) << StatusName(o.end);
 }
@@ -232,7 +234,7 @@ TEST_P(EncoderConformance, RefusingAFallbackKeepsTheSettings) {
   Result r = enc->SetErrorBehavior(ON_ERROR_FALLBACK, nullptr, u'x');
   EXPECT_TRUE(r == STATUS_NULL_POINTER || r == STATUS_OK || r == STATUS_NOT_IMPLEMENTED) << StatusName(r);
   if (r != STATUS_NULL_POINTER || t.unrepresentable.empty()) return;
-  Text text = u"A" + Text(1, t.unrepresentable[0]) + u"B";
+  Text text{u'A', t.unrepresentable[0], u'B'};
   Findings f;
   EXPECT_EQ(Hex(Encode(*enc, text, Plan{}, f, "after the refusal").out),
             Hex(EncodeAll(EncoderWith(charset(), ON_ERROR_REPLACE), text)));

@@ -175,10 +175,16 @@ std::string Findings::Summary(size_t max) const {
 
 std::string Plan::Describe() const {
   std::string s = "pieces {";
-  for (size_t i = 0; i < pieces.size() && i < 12; ++i) s += (i ? "," : "") + Num(pieces[i]);
+  for (size_t i = 0; i < pieces.size() && i < 12; ++i) {
+    if (i) s += ',';
+    s += Num(pieces[i]);
+  }
   if (pieces.size() > 12) s += ",...";
   s += "} rooms {";
-  for (size_t i = 0; i < rooms.size(); ++i) s += (i ? "," : "") + (rooms[i] ? Num(rooms[i]) : std::string("ample"));
+  for (size_t i = 0; i < rooms.size(); ++i) {
+    if (i) s += ',';
+    s += rooms[i] ? Num(rooms[i]) : std::string("ample");
+  }
   s += "}";
   if (finishRoom) s += " finish room " + Num(finishRoom);
   if (emptyCalls) s += " +empty calls";
@@ -193,7 +199,8 @@ std::string Hex(const Bytes& bytes, size_t max) {
   char b[4];
   for (size_t i = 0; i < bytes.size() && i < max; ++i) {
     std::snprintf(b, sizeof b, "%02X", static_cast<unsigned char>(bytes[i]));
-    s += (i ? " " : "") + std::string(b);
+    if (i) s += ' ';
+    s += b;
   }
   if (bytes.size() > max) s += " ...(" + Num(static_cast<int64_t>(bytes.size())) + " bytes)";
   return "[" + s + "]";
@@ -204,7 +211,8 @@ std::string Hex(const Text& text, size_t max) {
   char b[8];
   for (size_t i = 0; i < text.size() && i < max; ++i) {
     std::snprintf(b, sizeof b, "%04X", static_cast<unsigned>(text[i]));
-    s += (i ? " " : "") + std::string(b);
+    if (i) s += ' ';
+    s += b;
   }
   if (text.size() > max) s += " ...(" + Num(static_cast<int64_t>(text.size())) + " units)";
   return "[" + s + "]";
