@@ -21,8 +21,9 @@ using utf8::LevelKernels;
 // The bulk of the text: a window of units for which the room suffices even
 // with every unit taking 3 bytes and one more byte for the word stores,
 // handled 8 units at a time by the block kernel (a block with a lone
-// surrogate unit by unit up to it). Leaves lone surrogates and pairs that
-// cross the window to the careful loop. From SSSE3 up the level's block
+// surrogate, and the window's last few units, unit by unit), window after
+// window until the room or the input runs short. Leaves lone surrogates
+// and pairs that cross the window to the careful loop. From SSSE3 up the level's block
 // kernel takes the window first, and again after each block it left.
 template <CpuLevel kLevel>
 inline void EncodeBulk(const Unichar*& sRef, const Unichar* end, uint8_t*& dRef, uint8_t* dend) {
@@ -35,14 +36,17 @@ inline void EncodeBulk(const Unichar*& sRef, const Unichar* end, uint8_t*& dRef,
     if (window > avail) window = avail;
     if (window < 16) break;
     const Unichar* const stop = s + window;
-    while (stop - s >= 8) {
-      if constexpr (LevelKernels<kLevel>::kBlocks) {
-        LevelKernels<kLevel>::EncodePlain(s, stop, d, dend);
-        if (stop - s < 8) break;
+    while (s < stop) {
+      if (stop - s >= 8) {
+        if constexpr (LevelKernels<kLevel>::kBlocks) {
+          LevelKernels<kLevel>::EncodePlain(s, stop, d, dend);
+          if (s == stop) break;
+        }
+        if (stop - s >= 8 && LevelKernels<kLevel>::EncodeUtf8Block8(s, d, dend)) continue;
       }
-      if (LevelKernels<kLevel>::EncodeUtf8Block8(s, d, dend)) continue;
-      // A block with a lone surrogate: unit by unit.
-      const Unichar* const blockEnd = s + 8;
+      // Unit by unit: a block with a lone surrogate, or the window's last
+      // few units (then the next window starts right after them).
+      const Unichar* const blockEnd = stop - s < 8 ? stop : s + 8;
       while (s < blockEnd) {
         const uint32_t u = *s;
         if (u < 0x80) {
@@ -63,7 +67,6 @@ inline void EncodeBulk(const Unichar*& sRef, const Unichar* end, uint8_t*& dRef,
         }
       }
     }
-    if (s != stop) break;
   }
 done:
   sRef = s;

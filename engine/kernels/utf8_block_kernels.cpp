@@ -206,23 +206,6 @@ constexpr std::array<Shuffle, 8> MakePairShuffles() {
   return table;
 }
 
-// The encoder's compaction of 8 units below U+0800, each in a 16-bit lane
-// (one byte, or lead and continuation), indexed by which lanes take 2 bytes.
-constexpr std::array<Shuffle, 256> MakeShortEncodeShuffles() {
-  std::array<Shuffle, 256> table{};
-  for (int two = 0; two < 256; ++two) {
-    Shuffle sh{};
-    for (auto& b : sh.bytes) b = 0x80;
-    int out = 0;
-    for (int k = 0; k < 8; ++k) {
-      sh.bytes[out++] = static_cast<uint8_t>(2 * k);
-      if ((two >> k) & 1) sh.bytes[out++] = static_cast<uint8_t>(2 * k + 1);
-    }
-    table[two] = sh;
-  }
-  return table;
-}
-
 // The encoder's compaction of 4 units, each in a 32-bit lane (up to three
 // bytes, first byte lowest), indexed by the lanes from 0x80 up (bits 0-3)
 // and from 0x800 up (bits 4-7); the byte count is kept in the last byte,
@@ -246,7 +229,6 @@ constexpr std::array<Shuffle, 256> MakeMixedEncodeShuffles() {
 constexpr std::array<Shuffle, kDecodeIds> kDecodeShuffles = MakeDecodeShuffles();
 constexpr std::array<WindowStep, 4096> kWindowSteps = MakeWindowSteps();
 constexpr std::array<Shuffle, 8> kPairShuffles = MakePairShuffles();
-constexpr std::array<Shuffle, 256> kShortEncode = MakeShortEncodeShuffles();
 constexpr std::array<Shuffle, 256> kMixedEncode = MakeMixedEncodeShuffles();
 
 // --- Keeping the caller's units past the output -----------------------------
@@ -255,28 +237,48 @@ constexpr std::array<Shuffle, 256> kMixedEncode = MakeMixedEncodeShuffles();
 // the next store overwrites that, but what the last stores left past the
 // final output must be put back. Before a store first reaches a stretch of
 // the destination, the stretch is copied, 32 elements at a time, into a
-// ring of 64; at the end the elements from the output's end up to the
-// furthest store are put back. Stores are at most 32 elements wide and never
-// move back, so the ring holds every element that must be put back.
+// ring of 128; at the end the elements from the output's end up to the
+// furthest reach announced are put back. Reaches are at most 72 elements
+// past the output and never move back, so the ring holds every element
+// that must be put back.
 template <class T>
 class GuardRing {
  public:
   static constexpr ptrdiff_t kChunk = 32;
   // The room a store of `width` elements at d needs past d.
-  static constexpr ptrdiff_t RoomFor(ptrdiff_t width) { return width + kChunk; }
+  static constexpr ptrdiff_t RoomFor(ptrdiff_t width) { return width + 2 * kChunk; }
 
   explicit GuardRing(T* d) : base_(d), saved_(d), reach_(d) {}
   GuardRing(const GuardRing&) = delete;
   GuardRing& operator=(const GuardRing&) = delete;
 
-  // Before a store of `width` elements at d; needs RoomFor(width) at d.
+  // Before stores that reach no further than d + width; needs RoomFor(width)
+  // at d. The elements from saved_ on are still the caller's, so copying
+  // a chunk that is not needed yet is harmless; the copies are made
+  // whether needed or not, kChunks of them, and only the advance depends on
+  // the need: no branch whose outcome wanders with the text. Callers keep
+  // to kChunks * kChunk elements of advance between calls, counting from
+  // d rounded down to a chunk with kJumps (Prime for the first reach).
+  template <int kChunks, bool kJumps = false>
   inline __attribute__((always_inline)) void Before(T* d, ptrdiff_t width) {
-    if (saved_ < d) saved_ = base_ + ((d - base_) & ~(kChunk - 1));
-    while (saved_ < d + width) {
+    // kJumps: d may have moved past saved_ (exact writes by others), whose
+    // elements need no copy.
+    if constexpr (kJumps) {
+      if (saved_ < d) saved_ = base_ + ((d - base_) & ~(kChunk - 1));
+    }
+    for (int k = 0; k < kChunks; ++k) {
+      std::memcpy(ring_ + ((saved_ - base_) & (kRing - 1)), saved_, kChunk * sizeof(T));
+      saved_ += saved_ < d + width ? kChunk : 0;
+    }
+    reach_ = d + width > reach_ ? d + width : reach_;
+  }
+
+  void Prime(ptrdiff_t width) {
+    while (saved_ < base_ + width) {
       std::memcpy(ring_ + ((saved_ - base_) & (kRing - 1)), saved_, kChunk * sizeof(T));
       saved_ += kChunk;
     }
-    if (reach_ < d + width) reach_ = d + width;
+    reach_ = base_ + width;
   }
 
   void Restore(T* d) const {
@@ -284,7 +286,7 @@ class GuardRing {
   }
 
  private:
-  static constexpr ptrdiff_t kRing = 64;
+  static constexpr ptrdiff_t kRing = 128;
   T* const base_;
   T* saved_;
   T* reach_;
@@ -378,10 +380,8 @@ KELVO_INLINE_SSSE3 __m128i Faults(__m128i in, __m128i prev1, __m128i prev2, __m1
 // The bytes at the end of a checked block that start a character going on
 // past it (0 to 3).
 inline ptrdiff_t OpenTail(const uint8_t* blockEnd) {
-  if (blockEnd[-1] >= 0xC0) return 1;
-  if (blockEnd[-2] >= 0xE0) return 2;
-  if (blockEnd[-3] >= 0xF0) return 3;
-  return 0;
+  // In a checked block at most one of the three holds.
+  return (blockEnd[-1] >= 0xC0) + 2 * (blockEnd[-2] >= 0xE0) + 3 * (blockEnd[-3] >= 0xF0);
 }
 
 // --- Decoding one window ------------------------------------------------------
@@ -441,31 +441,28 @@ KELVO_INLINE_SSSE3 size_t DecodeWindow(const uint8_t* s, Unichar*& d) {
   return step.consumed;
 }
 
-// Decodes windows from s while they start inside [s, checked) (between
-// characters) with 13 checked bytes, 16 readable bytes and room for a store.
-// Returns false when it stopped for lack of room, or at a window no shuffle
-// fits.
-KELVO_INLINE_SSSE3 bool DecodeChecked(const uint8_t*& sRef, const uint8_t* checked, const uint8_t* end,
-                                      Unichar*& dRef, Unichar* dend, GuardRing<Unichar>& guard) {
+// Decodes from s (between characters) while 13 checked bytes are left:
+// the ASCII stretch at s, then one window. The caller has made sure that
+// 4 more bytes than the checked ones can be read, and of the room: the
+// units written and the stores past them reach at most 18 + 16 units past
+// what [s, checked) holds.
+KELVO_INLINE_SSSE3 bool DecodeChecked(const uint8_t*& sRef, const uint8_t* checked, Unichar*& dRef) {
   const uint8_t* s = sRef;
   Unichar* d = dRef;
   bool more = true;
-  while (checked - s >= 13 && end - s >= 16) {
-    if (dend - d < GuardRing<Unichar>::RoomFor(16)) {
-      more = false;
-      break;
-    }
+  while (checked - s >= 13) {
+    // The ASCII bytes at the window's start go out with one store of all
+    // 16 bytes widened, whatever their number (none, a word, all): in mixed
+    // text a branch on it would go wrong half the time. ASCII bytes are
+    // plain wherever they stand, checked or not.
     const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    if (_mm_movemask_epi8(in) == 0 && checked - s >= 16) {
-      guard.Before(d, 16);
-      const __m128i zero = _mm_setzero_si128();
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(in, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(in, zero));
-      s += 16;
-      d += 16;
-      continue;
-    }
-    guard.Before(d, 8);
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(in, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(in, zero));
+    const size_t ascii = static_cast<size_t>(std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(in)) | 0x10000u));
+    s += ascii;
+    d += ascii;
+    if (checked - s < 13) break;
     const size_t n = DecodeWindow(s, d);
     if (n == 0) {
       more = false;
@@ -478,6 +475,12 @@ KELVO_INLINE_SSSE3 bool DecodeChecked(const uint8_t*& sRef, const uint8_t* check
   return more;
 }
 
+// The reach past the output at the start of a block that one block's
+// decoding may write up to: the block, what the block before left (up to
+// 12 + 3 bytes), 3 ASCII bytes read past the checked ones, a 16-unit store.
+constexpr ptrdiff_t kDecodeReach16 = 16 + 40;
+constexpr ptrdiff_t kDecodeReach32 = 32 + 40;
+
 // --- Encoding 8 units -------------------------------------------------------------
 
 constexpr ptrdiff_t kEncodeReach = 28;  // the furthest any 8-unit step stores past d
@@ -486,7 +489,11 @@ KELVO_INLINE_SSSE3 __m128i Select(__m128i mask, __m128i yes, __m128i no) {
   return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
 
-// Encodes the 8 units v (none a surrogate, not all ASCII) at d.
+// Encodes the 8 units v (none a surrogate) at d: up to three bytes in a
+// 32-bit lane per unit, packed four lanes at a time by a shuffle the lanes'
+// lengths pick. One way for every mix of lengths, without a branch on it:
+// in mixed text (words of ASCII between CJK or hangul) branches on the
+// block's kind would go wrong at every other block.
 KELVO_INLINE_SSSE3 void Encode8(__m128i v, uint8_t*& dRef, GuardRing<uint8_t>& guard) {
   uint8_t* d = dRef;
   const __m128i zero = _mm_setzero_si128();
@@ -495,42 +502,20 @@ KELVO_INLINE_SSSE3 void Encode8(__m128i v, uint8_t*& dRef, GuardRing<uint8_t>& g
   const __m128i below80 = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
   const __m128i below800 = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))), zero);
   const __m128i last = _mm_or_si128(_mm_and_si128(v, low6), cont);
-  const unsigned short3 = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(below800, below800))) & 0xFF;
-  if (short3 == 0xFF) {
-    // All below U+0800: a byte, or lead and continuation, per 16-bit lane.
-    const __m128i lead = _mm_or_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0xC0));
-    const __m128i bytes = Select(below80, v, _mm_or_si128(lead, _mm_slli_epi16(last, 8)));
-    const unsigned two = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(below80, below80))) & 0xFF;
-    guard.Before(d, 16);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
-                     _mm_shuffle_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(kShortEncode[two].bytes))));
-    dRef = d + 8 + std::popcount(two);
-    return;
-  }
   const __m128i middle = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 6), low6), cont);
-  const __m128i lead3 = _mm_or_si128(_mm_srli_epi16(v, 12), _mm_set1_epi16(0xE0));
-  if (short3 == 0) {
-    // All from U+0800 up: three bytes each, 24 in all.
-    const __m128i first2 = _mm_or_si128(lead3, _mm_slli_epi16(middle, 8));
-    const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    guard.Before(d, kEncodeReach);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi8(_mm_unpacklo_epi16(first2, last), pack));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 12), _mm_shuffle_epi8(_mm_unpackhi_epi16(first2, last), pack));
-    dRef = d + 24;
-    return;
-  }
-  // Mixed: up to three bytes in a 32-bit lane per unit, four lanes at a time.
   const __m128i lead2 = _mm_or_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0xC0));
+  const __m128i lead3 = _mm_or_si128(_mm_srli_epi16(v, 12), _mm_set1_epi16(0xE0));
+  // Bytes 0 and 1 of each form in a 16-bit lane; byte 2 is `last`.
   const __m128i b0 = Select(below800, Select(below80, v, lead2), lead3);
   const __m128i b1 = Select(below800, last, middle);
   const __m128i first2 = _mm_or_si128(b0, _mm_slli_epi16(b1, 8));
   const unsigned from80 = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(below80, below80))) & 0xFF;
-  const unsigned from800 = ~short3 & 0xFF;
+  const unsigned from800 = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(below800, below800))) & 0xFF;
   const unsigned index0 = (from80 & 0x0F) | ((from800 & 0x0F) << 4);
   const unsigned index1 = (from80 >> 4) | (from800 & 0xF0);
   const __m128i shuffle0 = _mm_load_si128(reinterpret_cast<const __m128i*>(kMixedEncode[index0].bytes));
   const __m128i shuffle1 = _mm_load_si128(reinterpret_cast<const __m128i*>(kMixedEncode[index1].bytes));
-  guard.Before(d, kEncodeReach);
+  guard.Before<2, true>(d, kEncodeReach);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi8(_mm_unpacklo_epi16(first2, last), shuffle0));
   d += kMixedEncode[index0].bytes[15];
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi8(_mm_unpackhi_epi16(first2, last), shuffle1));
@@ -559,12 +544,13 @@ namespace ssse3 {
 KELVO_TARGET_SSSE3 void DecodeUtf8Plain(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef, Unichar* dend) {
   const uint8_t* s = sRef;
   Unichar* d = dRef;
-  if (end - s < 32 || dend - d < GuardRing<Unichar>::RoomFor(16)) return;
+  if (end - s < 32 || dend - d < GuardRing<Unichar>::RoomFor(kDecodeReach16)) return;
   GuardRing<Unichar> guard(d);
+  guard.Prime(kDecodeReach16);
   __m128i prev = _mm_setzero_si128();
   const uint8_t* block = s;
   const uint8_t* checked = s;  // between characters; all before it plain
-  while (end - block >= 16) {
+  while (end - block >= 16 + 4 && dend - d >= GuardRing<Unichar>::RoomFor(kDecodeReach16)) {
     const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
     if (_mm_movemask_epi8(in) == 0) {
       if (checked != block) break;  // a character cut at the block before wants continuations
@@ -577,7 +563,8 @@ KELVO_TARGET_SSSE3 void DecodeUtf8Plain(const uint8_t*& sRef, const uint8_t* end
     }
     prev = in;
     block += 16;
-    if (!DecodeChecked(s, checked, end, d, dend, guard)) break;
+    guard.Before<2>(d, kDecodeReach16);
+    if (!DecodeChecked(s, checked, d)) break;
   }
   guard.Restore(d);
   sRef = s;
@@ -590,13 +577,6 @@ KELVO_TARGET_SSSE3 void EncodeUtf8Plain(const Unichar*& sRef, const Unichar* end
   GuardRing<uint8_t> guard(d);
   while (end - s >= 8 && dend - d >= GuardRing<uint8_t>::RoomFor(kEncodeReach)) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))),
-                                          _mm_setzero_si128())) == 0xFFFF) {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
-      s += 8;
-      d += 8;
-      continue;
-    }
     if (HasSurrogate(v)) {
       if (!Encode8WithPairs(s, d, dend)) break;
       continue;
@@ -620,8 +600,9 @@ KELVO_INLINE_AVX2 __m256i Table32(__m128i t) { return _mm256_broadcastsi128_si25
 KELVO_TARGET_AVX2 void DecodeUtf8Plain(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef, Unichar* dend) {
   const uint8_t* s = sRef;
   Unichar* d = dRef;
-  if (end - s < 32 || dend - d < GuardRing<Unichar>::RoomFor(32)) return;
+  if (end - s < 32 || dend - d < GuardRing<Unichar>::RoomFor(kDecodeReach32)) return;
   GuardRing<Unichar> guard(d);
+  guard.Prime(kDecodeReach32);
   const __m256i prevHighTable = Table32(PrevHighTable());
   const __m256i prevLowTable = Table32(PrevLowTable());
   const __m256i highTable = Table32(HighTable());
@@ -629,7 +610,7 @@ KELVO_TARGET_AVX2 void DecodeUtf8Plain(const uint8_t*& sRef, const uint8_t* end,
   __m256i prev = _mm256_setzero_si256();
   const uint8_t* block = s;
   const uint8_t* checked = s;
-  while (end - block >= 32) {
+  while (end - block >= 32 + 4 && dend - d >= GuardRing<Unichar>::RoomFor(kDecodeReach32)) {
     const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
     if (_mm256_movemask_epi8(in) == 0) {
       if (checked != block) break;
@@ -659,41 +640,17 @@ KELVO_TARGET_AVX2 void DecodeUtf8Plain(const uint8_t*& sRef, const uint8_t* end,
     }
     prev = in;
     block += 32;
-    // Whole ASCII blocks of 32 at once, the rest in windows.
-    bool more = true;
-    while (checked - s >= 13 && end - s >= 16) {
-      if (dend - d < GuardRing<Unichar>::RoomFor(32)) {
-        more = false;
-        break;
-      }
-      if (checked - s >= 32) {
-        const __m256i ascii = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-        if (_mm256_movemask_epi8(ascii) == 0) {
-          guard.Before(d, 32);
-          _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(ascii)));
-          _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 16),
-                              _mm256_cvtepu8_epi16(_mm256_extracti128_si256(ascii, 1)));
-          s += 32;
-          d += 32;
-          continue;
-        }
-      }
-      const __m128i in16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-      if (_mm_movemask_epi8(in16) == 0 && checked - s >= 16) {
-        guard.Before(d, 16);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_cvtepu8_epi16(in16));
-        s += 16;
-        d += 16;
-        continue;
-      }
-      guard.Before(d, 8);
-      const size_t n = DecodeWindow(s, d);
-      if (n == 0) {
-        more = false;
-        break;
-      }
-      s += n;
+    // Whole ASCII blocks of 32 at once, the rest as in DecodeChecked.
+    guard.Before<2>(d, kDecodeReach32);
+    while (checked - s >= 32) {
+      const __m256i ascii = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+      if (_mm256_movemask_epi8(ascii) != 0) break;
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(ascii)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(ascii, 1)));
+      s += 32;
+      d += 32;
     }
+    const bool more = DecodeChecked(s, checked, d);
     if (!more) break;
   }
   guard.Restore(d);
@@ -717,11 +674,7 @@ KELVO_TARGET_AVX2 void EncodeUtf8Plain(const Unichar*& sRef, const Unichar* end,
     for (int half = 0; half < 2; ++half) {
       const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
       if (dend - d < GuardRing<uint8_t>::RoomFor(kEncodeReach)) goto done;
-      if (_mm_testz_si128(h, _mm_set1_epi16(static_cast<short>(0xFF80)))) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(h, h));
-        s += 8;
-        d += 8;
-      } else if (HasSurrogate(h)) {
+      if (HasSurrogate(h)) {
         if (!Encode8WithPairs(s, d, dend)) goto done;
         break;  // 7 or 8 units done: load afresh
       } else {

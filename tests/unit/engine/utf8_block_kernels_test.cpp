@@ -85,6 +85,10 @@ DecodeOutcome RunDecode(DecodeFn fn, const std::string& text, size_t room) {
   return {static_cast<size_t>(s - begin), std::u16string(buf.begin(), buf.begin() + static_cast<ptrdiff_t>(written))};
 }
 
+// The room the vector forms want to start a block (units or bytes): with
+// this much past the whole output they may stop only for lack of input.
+constexpr size_t kSpareRoom = 160;
+
 // The vector form is held to the scalar one: it decodes a prefix of what
 // the scalar form decodes, ending between characters (the scalar form on
 // that prefix gives the same units), and, with room to spare, stops at
@@ -95,7 +99,7 @@ void CheckDecode(const Level& level, const std::string& text, size_t room, size_
   ASSERT_LE(vec.consumed, scalar.consumed) << kernels::CpuLevelName(level.level) << " room " << room << " " << Hex(text);
   ASSERT_EQ(RunDecode(&kernels::scalar::DecodeUtf8Plain, text.substr(0, vec.consumed), room), vec)
       << kernels::CpuLevelName(level.level) << " room " << room << " " << Hex(text);
-  if (room >= scalar.units.size() + 64) {
+  if (room >= scalar.units.size() + kSpareRoom) {
     ASSERT_GE(vec.consumed + slack, scalar.consumed)
         << kernels::CpuLevelName(level.level) << " stopped early, room " << room << " " << Hex(text);
   }
@@ -158,7 +162,8 @@ TEST(Utf8BlockKernels, DecodeValidTextOfEveryLengthAndRoom) {
       for (size_t n = 0; n <= text.size(); ++n) {
         const std::string cut = text.substr(0, n);
         const size_t units = RunDecode(&kernels::scalar::DecodeUtf8Plain, cut, n).units.size();
-        for (size_t room : {size_t{0}, size_t{1}, units / 2, units + 40, units + 47, units + 48, units + 64, units + 100})
+        for (size_t room : {size_t{0}, size_t{1}, units / 2, units + 40, units + 119, units + 120, units + 135,
+                            units + 136, units + kSpareRoom})
           CheckDecode(level, cut, room);
       }
     }
@@ -169,7 +174,7 @@ TEST(Utf8BlockKernels, DecodeEveryRoomOnOneText) {
   std::mt19937 rng(7);
   for (const Level& level : VectorLevels()) {
     const std::string text = RandomValid(rng, 400);
-    for (size_t room = 0; room <= text.size() + 70; ++room) CheckDecode(level, text, room);
+    for (size_t room = 0; room <= text.size() + kSpareRoom; ++room) CheckDecode(level, text, room);
   }
 }
 
@@ -193,9 +198,9 @@ TEST(Utf8BlockKernels, DecodeStopsBeforeEveryFaultAtEveryOffset) {
           size_t pos = at;
           while (pos < background.size() && (static_cast<uint8_t>(background[pos]) & 0xC0) == 0x80) ++pos;
           const std::string text = background.substr(0, pos) + fault.bytes + background.substr(pos);
-          const DecodeOutcome vec = RunDecode(level.decode, text, text.size() + 64);
+          const DecodeOutcome vec = RunDecode(level.decode, text, text.size() + kSpareRoom);
           ASSERT_LE(vec.consumed, pos) << kernels::CpuLevelName(level.level) << " " << Hex(text);
-          CheckDecode(level, text, text.size() + 64);
+          CheckDecode(level, text, text.size() + kSpareRoom);
           CheckDecode(level, text, 50);
         }
       }
@@ -215,7 +220,7 @@ TEST(Utf8BlockKernels, DecodeRandomTextWithFaults) {
         text += RandomValid(rng, rng() % 120);
         if (rng() % 2) text += Faults()[faultPick(rng)].bytes;
       }
-      for (size_t room : {size_t{48}, size_t{64}, size_t{65}, text.size() / 2, text.size() + 64})
+      for (size_t room : {size_t{48}, size_t{120}, size_t{137}, text.size() / 2, text.size() + kSpareRoom})
         CheckDecode(level, text, room);
     }
   }
@@ -262,7 +267,7 @@ void CheckEncode(const Level& level, const std::u16string& text, size_t room, si
   ASSERT_LE(vec.consumed, scalar.consumed) << kernels::CpuLevelName(level.level) << " room " << room << " " << HexUnits(text);
   ASSERT_EQ(RunEncode(&kernels::scalar::EncodeUtf8Plain, text.substr(0, vec.consumed), room), vec)
       << kernels::CpuLevelName(level.level) << " room " << room << " " << HexUnits(text);
-  if (room >= scalar.bytes.size() + 64) {
+  if (room >= scalar.bytes.size() + kSpareRoom) {
     ASSERT_GE(vec.consumed + slack, scalar.consumed)
         << kernels::CpuLevelName(level.level) << " stopped early, room " << room << " " << HexUnits(text);
   }
@@ -296,7 +301,7 @@ TEST(Utf8BlockKernels, EncodeTextOfEveryLengthAndRoom) {
       for (size_t n = 0; n <= text.size(); ++n) {
         const std::u16string cut = text.substr(0, n);
         const size_t bytes = RunEncode(&kernels::scalar::EncodeUtf8Plain, cut, 4 * n).bytes.size();
-        for (size_t room : {size_t{0}, size_t{1}, bytes / 2, bytes + 59, bytes + 60, bytes + 64, bytes + 100})
+        for (size_t room : {size_t{0}, size_t{1}, bytes / 2, bytes + 59, bytes + 91, bytes + 92, bytes + kSpareRoom})
           CheckEncode(level, cut, room);
       }
     }
@@ -307,7 +312,7 @@ TEST(Utf8BlockKernels, EncodeEveryRoomAndEveryLoneSurrogateOffset) {
   std::mt19937 rng(5);
   for (const Level& level : VectorLevels()) {
     const std::u16string text = RandomUnits(rng, 200, false);
-    for (size_t room = 0; room <= 3 * text.size() + 70; ++room) CheckEncode(level, text, room);
+    for (size_t room = 0; room <= 3 * text.size() + kSpareRoom; ++room) CheckEncode(level, text, room);
     for (Unichar lone : {Unichar{0xD800}, Unichar{0xDBFF}, Unichar{0xDC00}, Unichar{0xDFFF}}) {
       for (size_t at = 0; at <= 70; ++at) {
         std::u16string t = text;
@@ -315,12 +320,12 @@ TEST(Utf8BlockKernels, EncodeEveryRoomAndEveryLoneSurrogateOffset) {
         size_t pos = at;
         while (pos < t.size() && (t[pos] & 0xFC00) == 0xDC00) ++pos;
         t.insert(pos, 1, lone);
-        const EncodeOutcome vec = RunEncode(level.encode, t, 4 * t.size() + 64);
+        const EncodeOutcome vec = RunEncode(level.encode, t, 4 * t.size() + kSpareRoom);
         const bool pairs = (lone & 0xFC00) == 0xD800 && pos + 1 < t.size() && (t[pos + 1] & 0xFC00) == 0xDC00;
         if (!pairs) {
           ASSERT_LE(vec.consumed, pos) << HexUnits(t);
         }
-        CheckEncode(level, t, 4 * t.size() + 64);
+        CheckEncode(level, t, 4 * t.size() + kSpareRoom);
       }
     }
   }
