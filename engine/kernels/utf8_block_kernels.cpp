@@ -246,39 +246,25 @@ class GuardRing {
  public:
   static constexpr ptrdiff_t kChunk = 32;
   // The room a store of `width` elements at d needs past d.
-  static constexpr ptrdiff_t RoomFor(ptrdiff_t width) { return width + 2 * kChunk; }
+  static constexpr ptrdiff_t RoomFor(ptrdiff_t width) { return width + kChunk; }
 
   explicit GuardRing(T* d) : base_(d), saved_(d), reach_(d) {}
   GuardRing(const GuardRing&) = delete;
   GuardRing& operator=(const GuardRing&) = delete;
 
   // Before stores that reach no further than d + width; needs RoomFor(width)
-  // at d. The elements from saved_ on are still the caller's, so copying
-  // a chunk that is not needed yet is harmless; the copies are made
-  // whether needed or not, kChunks of them, and only the advance depends on
-  // the need: no branch whose outcome wanders with the text. Callers keep
-  // to kChunks * kChunk elements of advance between calls, counting from
-  // d rounded down to a chunk with kJumps (Prime for the first reach).
-  template <int kChunks, bool kJumps = false>
+  // at d. kJumps: d may have moved past saved_ (exact writes by others),
+  // and the elements before it need no copy.
+  template <bool kJumps = false>
   inline __attribute__((always_inline)) void Before(T* d, ptrdiff_t width) {
-    // kJumps: d may have moved past saved_ (exact writes by others), whose
-    // elements need no copy.
     if constexpr (kJumps) {
       if (saved_ < d) saved_ = base_ + ((d - base_) & ~(kChunk - 1));
     }
-    for (int k = 0; k < kChunks; ++k) {
-      std::memcpy(ring_ + ((saved_ - base_) & (kRing - 1)), saved_, kChunk * sizeof(T));
-      saved_ += saved_ < d + width ? kChunk : 0;
-    }
-    reach_ = d + width > reach_ ? d + width : reach_;
-  }
-
-  void Prime(ptrdiff_t width) {
-    while (saved_ < base_ + width) {
+    while (saved_ < d + width) {
       std::memcpy(ring_ + ((saved_ - base_) & (kRing - 1)), saved_, kChunk * sizeof(T));
       saved_ += kChunk;
     }
-    reach_ = base_ + width;
+    reach_ = d + width > reach_ ? d + width : reach_;
   }
 
   void Restore(T* d) const {
@@ -387,16 +373,10 @@ inline ptrdiff_t OpenTail(const uint8_t* blockEnd) {
 // --- Decoding one window ------------------------------------------------------
 
 // Decodes the first characters of the 16 bytes at s (between characters,
-// the first 13 checked: the 13th tells whether the 12th ends a character)
-// to units at d with one 16-byte store; returns the bytes decoded and
-// advances d. Returns 0 and writes nothing when the window fits no shuffle,
-// which checked input never gives.
-KELVO_INLINE_SSSE3 size_t DecodeWindow(const uint8_t* s, Unichar*& d) {
+// checked) as `step` (picked by their character ends, see kWindowSteps) to
+// units at d with one 16-byte store, and advances d.
+KELVO_INLINE_SSSE3 void DecodeWindow(const uint8_t* s, WindowStep step, Unichar*& d) {
   const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-  // Continuation bytes are 0x80-0xBF, below -64 as signed bytes.
-  const unsigned cont = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(in, _mm_set1_epi8(-64))));
-  const WindowStep step = kWindowSteps[~(cont >> 1) & 0xFFF];
-  if (step.consumed == 0) return 0;
   const __m128i v =
       _mm_shuffle_epi8(in, _mm_load_si128(reinterpret_cast<const __m128i*>(kDecodeShuffles[step.id].bytes)));
   __m128i* const out = reinterpret_cast<__m128i*>(d);
@@ -438,41 +418,63 @@ KELVO_INLINE_SSSE3 size_t DecodeWindow(const uint8_t* s, Unichar*& d) {
     _mm_storeu_si128(out, _mm_shuffle_epi8(lanes, _mm_load_si128(reinterpret_cast<const __m128i*>(kPairShuffles[pairs].bytes))));
     d += 3 + std::popcount(pairs);
   }
-  return step.consumed;
 }
 
 // Decodes from s (between characters) while 13 checked bytes are left:
-// the ASCII stretch at s, then one window. The caller has made sure that
-// 4 more bytes than the checked ones can be read, and of the room: the
-// units written and the stores past them reach at most 18 + 16 units past
-// what [s, checked) holds.
+// ASCII stretches, each with one store of 16 widened bytes whatever its
+// length (none, a word, all: in mixed text a branch on it would go wrong
+// half the time; ASCII bytes are plain wherever they stand, checked or
+// not), and windows between them. The caller has made sure that 36 bytes
+// can be read from s, and of the room: the units written and the stores
+// past them reach at most 18 + 16 units past what [s, checked) holds.
+//
+// The masks of continuation and non-ASCII bytes are taken for 32 bytes
+// at once, so that where the next window starts is a shift and a table
+// look-up away from where the last one started, not a load of the bytes.
 KELVO_INLINE_SSSE3 bool DecodeChecked(const uint8_t*& sRef, const uint8_t* checked, Unichar*& dRef) {
   const uint8_t* s = sRef;
   Unichar* d = dRef;
-  bool more = true;
+  const __m128i zero = _mm_setzero_si128();
   while (checked - s >= 13) {
-    // The ASCII bytes at the window's start go out with one store of all
-    // 16 bytes widened, whatever their number (none, a word, all): in mixed
-    // text a branch on it would go wrong half the time. ASCII bytes are
-    // plain wherever they stand, checked or not.
-    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    const __m128i zero = _mm_setzero_si128();
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(in, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(in, zero));
-    const size_t ascii = static_cast<size_t>(std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(in)) | 0x10000u));
-    s += ascii;
-    d += ascii;
-    if (checked - s < 13) break;
-    const size_t n = DecodeWindow(s, d);
-    if (n == 0) {
-      more = false;
-      break;
+    const __m128i in0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i in1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+    // Continuation bytes are 0x80-0xBF, below -64 as signed bytes.
+    const uint32_t cont = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(in0, _mm_set1_epi8(-64)))) |
+                          static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(in1, _mm_set1_epi8(-64)))) << 16;
+    const uint64_t high = static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(in0)) |
+                                                static_cast<uint32_t>(_mm_movemask_epi8(in1)) << 16) |
+                          uint64_t{1} << 32;
+    // Bit i: byte i ends a character (known for bytes 0 to 30).
+    const uint32_t ends = ~(cont >> 1);
+    // Windows start at pos <= 19 (their 12 bytes and the 13th inside the
+    // 32) and 13 checked bytes before `checked`.
+    const ptrdiff_t avail = checked - s - 13;
+    const ptrdiff_t limit = avail < 19 ? avail : 19;
+    ptrdiff_t pos = 0;
+    for (;;) {
+      const __m128i ascii = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + pos));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(ascii, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(ascii, zero));
+      ptrdiff_t stretch = std::countr_zero(high >> pos);
+      stretch = stretch < 16 ? stretch : 16;
+      pos += stretch;
+      d += stretch;
+      if (pos > limit) break;
+      const WindowStep step = kWindowSteps[(ends >> pos) & 0xFFF];
+      if (step.consumed == 0) {
+        sRef = s + pos;
+        dRef = d;
+        return false;
+      }
+      DecodeWindow(s + pos, step, d);
+      pos += step.consumed;
+      if (pos > limit) break;
     }
-    s += n;
+    s += pos;
   }
   sRef = s;
   dRef = d;
-  return more;
+  return true;
 }
 
 // The reach past the output at the start of a block that one block's
@@ -515,7 +517,7 @@ KELVO_INLINE_SSSE3 void Encode8(__m128i v, uint8_t*& dRef, GuardRing<uint8_t>& g
   const unsigned index1 = (from80 >> 4) | (from800 & 0xF0);
   const __m128i shuffle0 = _mm_load_si128(reinterpret_cast<const __m128i*>(kMixedEncode[index0].bytes));
   const __m128i shuffle1 = _mm_load_si128(reinterpret_cast<const __m128i*>(kMixedEncode[index1].bytes));
-  guard.Before<2, true>(d, kEncodeReach);
+  guard.Before<true>(d, kEncodeReach);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi8(_mm_unpacklo_epi16(first2, last), shuffle0));
   d += kMixedEncode[index0].bytes[15];
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi8(_mm_unpackhi_epi16(first2, last), shuffle1));
@@ -544,13 +546,12 @@ namespace ssse3 {
 KELVO_TARGET_SSSE3 void DecodeUtf8Plain(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef, Unichar* dend) {
   const uint8_t* s = sRef;
   Unichar* d = dRef;
-  if (end - s < 32 || dend - d < GuardRing<Unichar>::RoomFor(kDecodeReach16)) return;
+  if (end - s < 40 || dend - d < GuardRing<Unichar>::RoomFor(kDecodeReach16)) return;
   GuardRing<Unichar> guard(d);
-  guard.Prime(kDecodeReach16);
   __m128i prev = _mm_setzero_si128();
   const uint8_t* block = s;
   const uint8_t* checked = s;  // between characters; all before it plain
-  while (end - block >= 16 + 4 && dend - d >= GuardRing<Unichar>::RoomFor(kDecodeReach16)) {
+  while (end - block >= 16 + 24 && dend - d >= GuardRing<Unichar>::RoomFor(kDecodeReach16)) {
     const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
     if (_mm_movemask_epi8(in) == 0) {
       if (checked != block) break;  // a character cut at the block before wants continuations
@@ -563,7 +564,7 @@ KELVO_TARGET_SSSE3 void DecodeUtf8Plain(const uint8_t*& sRef, const uint8_t* end
     }
     prev = in;
     block += 16;
-    guard.Before<2>(d, kDecodeReach16);
+    guard.Before(d, kDecodeReach16);
     if (!DecodeChecked(s, checked, d)) break;
   }
   guard.Restore(d);
@@ -600,9 +601,8 @@ KELVO_INLINE_AVX2 __m256i Table32(__m128i t) { return _mm256_broadcastsi128_si25
 KELVO_TARGET_AVX2 void DecodeUtf8Plain(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef, Unichar* dend) {
   const uint8_t* s = sRef;
   Unichar* d = dRef;
-  if (end - s < 32 || dend - d < GuardRing<Unichar>::RoomFor(kDecodeReach32)) return;
+  if (end - s < 56 || dend - d < GuardRing<Unichar>::RoomFor(kDecodeReach32)) return;
   GuardRing<Unichar> guard(d);
-  guard.Prime(kDecodeReach32);
   const __m256i prevHighTable = Table32(PrevHighTable());
   const __m256i prevLowTable = Table32(PrevLowTable());
   const __m256i highTable = Table32(HighTable());
@@ -610,7 +610,7 @@ KELVO_TARGET_AVX2 void DecodeUtf8Plain(const uint8_t*& sRef, const uint8_t* end,
   __m256i prev = _mm256_setzero_si256();
   const uint8_t* block = s;
   const uint8_t* checked = s;
-  while (end - block >= 32 + 4 && dend - d >= GuardRing<Unichar>::RoomFor(kDecodeReach32)) {
+  while (end - block >= 32 + 24 && dend - d >= GuardRing<Unichar>::RoomFor(kDecodeReach32)) {
     const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
     if (_mm256_movemask_epi8(in) == 0) {
       if (checked != block) break;
@@ -641,7 +641,7 @@ KELVO_TARGET_AVX2 void DecodeUtf8Plain(const uint8_t*& sRef, const uint8_t* end,
     prev = in;
     block += 32;
     // Whole ASCII blocks of 32 at once, the rest as in DecodeChecked.
-    guard.Before<2>(d, kDecodeReach32);
+    guard.Before(d, kDecodeReach32);
     while (checked - s >= 32) {
       const __m256i ascii = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
       if (_mm256_movemask_epi8(ascii) != 0) break;

@@ -29,7 +29,7 @@ namespace kelvo::kernels {
 // first character that is not plain, cut by `end`, or without room for its
 // units; the vector forms stop at a block boundary before that, or earlier
 // where too little input or room is left for their stores (a block wants
-// 20 (SSSE3) or 36 (AVX2) bytes and 120 or 136 units of room).
+// 40 (SSSE3) or 56 (AVX2) bytes and 120 or 136 units of room).
 //
 // EncodeUtf8Plain(s, end, d, dend): encodes units from s, none of them a
 // surrogate but for high-low pairs wholly inside [s, end), advancing s and

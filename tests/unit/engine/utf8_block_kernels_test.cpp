@@ -93,7 +93,7 @@ constexpr size_t kSpareRoom = 160;
 // the scalar form decodes, ending between characters (the scalar form on
 // that prefix gives the same units), and, with room to spare, stops at
 // most `slack` bytes before it.
-void CheckDecode(const Level& level, const std::string& text, size_t room, size_t slack = 64) {
+void CheckDecode(const Level& level, const std::string& text, size_t room, size_t slack = 96) {
   const DecodeOutcome scalar = RunDecode(&kernels::scalar::DecodeUtf8Plain, text, room);
   const DecodeOutcome vec = RunDecode(level.decode, text, room);
   ASSERT_LE(vec.consumed, scalar.consumed) << kernels::CpuLevelName(level.level) << " room " << room << " " << Hex(text);
