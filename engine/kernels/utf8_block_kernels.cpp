@@ -477,10 +477,10 @@ KELVO_INLINE_SSSE3 bool DecodeChecked(const uint8_t*& sRef, const uint8_t* check
   return true;
 }
 
-// The reach past the output at the start of a block that one block's
-// decoding may write up to: the block, what the block before left (up to
-// 12 + 3 bytes), 3 ASCII bytes read past the checked ones, a 16-unit store.
-constexpr ptrdiff_t kDecodeReach16 = 16 + 40;
+// The reach past the output at the start of a block of 32 bytes that the
+// block's decoding may write up to: the block, what the block before left
+// (up to 12 + 3 bytes), 3 ASCII bytes read past the checked ones, a 16-unit
+// store.
 constexpr ptrdiff_t kDecodeReach32 = 32 + 40;
 
 // --- Encoding 8 units -------------------------------------------------------------
@@ -543,29 +543,53 @@ KELVO_INLINE_SSSE3 bool HasSurrogate(__m128i v) {
 
 namespace ssse3 {
 
+// Checks 32 bytes at a time, as two blocks of 16, so that each round of
+// windows has as many bytes to go through as with AVX2.
 KELVO_TARGET_SSSE3 void DecodeUtf8Plain(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef, Unichar* dend) {
   const uint8_t* s = sRef;
   Unichar* d = dRef;
-  if (end - s < 40 || dend - d < GuardRing<Unichar>::RoomFor(kDecodeReach16)) return;
+  if (end - s < 56 || dend - d < GuardRing<Unichar>::RoomFor(kDecodeReach32)) return;
   GuardRing<Unichar> guard(d);
   __m128i prev = _mm_setzero_si128();
   const uint8_t* block = s;
   const uint8_t* checked = s;  // between characters; all before it plain
-  while (end - block >= 16 + 24 && dend - d >= GuardRing<Unichar>::RoomFor(kDecodeReach16)) {
-    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-    if (_mm_movemask_epi8(in) == 0) {
+  const __m128i zero = _mm_setzero_si128();
+  while (end - block >= 32 + 24 && dend - d >= GuardRing<Unichar>::RoomFor(kDecodeReach32)) {
+    const __m128i in0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+    const __m128i in1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16));
+    bool last = false;
+    const bool ascii = _mm_movemask_epi8(_mm_or_si128(in0, in1)) == 0;
+    if (ascii) {
       if (checked != block) break;  // a character cut at the block before wants continuations
-      checked = block + 16;
+      checked = block + 32;
     } else {
-      const __m128i faults = Faults(in, _mm_alignr_epi8(in, prev, 15), _mm_alignr_epi8(in, prev, 14),
-                                    _mm_alignr_epi8(in, prev, 13));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(faults, _mm_setzero_si128())) != 0xFFFF) break;
-      checked = block + 16 - OpenTail(block + 16);
+      const __m128i faults0 = Faults(in0, _mm_alignr_epi8(in0, prev, 15), _mm_alignr_epi8(in0, prev, 14),
+                                     _mm_alignr_epi8(in0, prev, 13));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(faults0, zero)) != 0xFFFF) break;
+      const __m128i faults1 = Faults(in1, _mm_alignr_epi8(in1, in0, 15), _mm_alignr_epi8(in1, in0, 14),
+                                     _mm_alignr_epi8(in1, in0, 13));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(faults1, zero)) == 0xFFFF) {
+        checked = block + 32 - OpenTail(block + 32);
+      } else {
+        // The first half is plain: decode up to it, then stop.
+        checked = block + 16 - OpenTail(block + 16);
+        last = true;
+      }
     }
-    prev = in;
-    block += 16;
-    guard.Before(d, kDecodeReach16);
-    if (!DecodeChecked(s, checked, d)) break;
+    prev = in1;
+    block += 32;
+    guard.Before(d, kDecodeReach32);
+    if (ascii && s == block - 32 && checked == block) {
+      // A whole block of ASCII where the last one ended.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(in0, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(in0, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_unpacklo_epi8(in1, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 24), _mm_unpackhi_epi8(in1, zero));
+      s += 32;
+      d += 32;
+      continue;
+    }
+    if (!DecodeChecked(s, checked, d) || last) break;
   }
   guard.Restore(d);
   sRef = s;

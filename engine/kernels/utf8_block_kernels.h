@@ -6,7 +6,7 @@
 // to the scalar one at every level.
 //
 // The decoder's kernels check the bytes before they decode them, in blocks
-// of 16 (SSSE3) or 32 (AVX2) bytes, with the nibble-table method of Keiser
+// of 32 bytes (two of 16 with SSSE3), with the nibble-table method of Keiser
 // and Lemire; they stop at the first block that holds anything else than
 // "plain" characters, and the caller's byte-at-a-time rules take over there.
 // Plain characters are ASCII and the shortest 2-, 3- and 4-byte forms of
@@ -28,8 +28,8 @@ namespace kelvo::kernels {
 // final d up to dend is left as it was. The scalar form goes up to the
 // first character that is not plain, cut by `end`, or without room for its
 // units; the vector forms stop at a block boundary before that, or earlier
-// where too little input or room is left for their stores (a block wants
-// 40 (SSSE3) or 56 (AVX2) bytes and 120 or 136 units of room).
+// where too little input or room is left for their stores (a block of 32
+// wants 56 bytes of input and 104 units of room).
 //
 // EncodeUtf8Plain(s, end, d, dend): encodes units from s, none of them a
 // surrogate but for high-low pairs wholly inside [s, end), advancing s and
@@ -37,7 +37,7 @@ namespace kelvo::kernels {
 // first lone surrogate, a high one ending the input, or a character
 // without room; the vector forms work on 8 or 16 units at a time and stop
 // before a block with a lone surrogate, before the last few units, or where
-// less than 92 bytes of room are left.
+// less than 60 bytes of room are left.
 
 namespace scalar {
 void DecodeUtf8Plain(const uint8_t*& s, const uint8_t* end, Unichar*& d, Unichar* dend);
