@@ -3,11 +3,14 @@
 #include <bit>
 #include <cstring>
 
-#include "engine/kernels/ascii_kernels.h"
+#include "converters/unicode/utf8_levels.h"
 #include "support/component_constructor.h"
 
 namespace kelvo {
 namespace {
+
+using utf8::CpuLevel;
+using utf8::LevelKernels;
 
 inline bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
 
@@ -23,6 +26,7 @@ inline uint64_t Load64(const uint8_t* p) {
 // units past the stretch are overwritten by what follows; those still past
 // the output when the loop stops are put back from copies of the caller's
 // units, taken in blocks of 32 before the first store that reaches them.
+template <CpuLevel kLevel>
 class SpeculativeAscii {
  public:
   // Widen needs 48 units of room at d: 16 written, up to 32 more copied.
@@ -40,7 +44,7 @@ class SpeculativeAscii {
       saved_ += 32;
     }
     reach_ = d + 16;
-    return kernels::Widen16(s, d);
+    return LevelKernels<kLevel>::Widen16(s, d);
   }
 
   // Puts the caller's units back from d (the end of the output) on.
@@ -58,17 +62,18 @@ class SpeculativeAscii {
 // Rooms the emoji loop needs: the 16 bytes Widen reads after a 4-byte form,
 // and Widen's room after the pair that form writes.
 constexpr ptrdiff_t kEmojiInput = 4 + 16;
-constexpr ptrdiff_t kEmojiOutput = 2 + SpeculativeAscii::kRoom;
+constexpr ptrdiff_t kEmojiOutput = 2 + SpeculativeAscii<CpuLevel::kScalar>::kRoom;
 
 // Emoji-heavy text: 4-byte forms (and the 3-byte joiners and selectors of
 // emoji sequences), each followed by the ASCII stretch before the next
 // other byte, none, a space or a word, in one loop without a branch on the
 // stretch's length. Stops at any other byte, or where the rooms run short.
+template <CpuLevel kLevel>
 __attribute__((noinline)) void DecodeEmojiRun(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef,
                                                Unichar* dend) {
   const uint8_t* s = sRef;
   Unichar* d = dRef;
-  SpeculativeAscii ascii(d);
+  SpeculativeAscii<kLevel> ascii(d);
   while (end - s >= kEmojiInput && dend - d >= kEmojiOutput && s[0] >= 0xE0 && s[0] <= 0xF4) {
     if (s[0] >= 0xF0) {
       const uint32_t w = uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16 | uint32_t(s[3]) << 24;
@@ -99,14 +104,30 @@ __attribute__((noinline)) void DecodeEmojiRun(const uint8_t*& sRef, const uint8_
 // left: ASCII in blocks of 16 bytes, runs of 2-byte forms four at a
 // time, other forms one by one. Nothing is written past the units it
 // reports. Stops where DecodeWellFormed's careful loop must look.
+// From SSSE3 up the level's block kernel takes the text first, and again
+// 64 bytes after each place where it stopped (a block it would not take:
+// faults, surrogates, U+FEFF; or the end of the input or room).
+template <CpuLevel kLevel>
 inline bool DecodeBulk(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef, Unichar* dend) {
   const uint8_t* s = sRef;
   Unichar* d = dRef;
   bool multi = false;
+  [[maybe_unused]] const uint8_t* retry = s;
   while (end - s >= 16 && dend - d >= 16) {
+    if constexpr (LevelKernels<kLevel>::kBlocks) {
+      if (s >= retry) {
+        const uint8_t* const s0 = s;
+        const Unichar* const d0 = d;
+        LevelKernels<kLevel>::DecodePlain(s, end, d, dend);
+        // Fewer units than bytes: some character took more than one byte.
+        if (s - s0 != d - d0) multi = true;
+        retry = s + 64;
+        continue;
+      }
+    }
     const uint8_t b = *s;
     if (b < 0x80) {
-      const size_t n = kernels::WidenAsciiPrefix16(s, d);
+      const size_t n = LevelKernels<kLevel>::WidenAsciiPrefix16(s, d);
       s += n;
       d += n;
       continue;
@@ -167,7 +188,7 @@ inline bool DecodeBulk(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef,
     // 4-byte forms, in runs (emoji come in groups): each as one
     // little-endian word, one test for its three continuation bytes.
     const uint8_t* const runStart = s;
-    DecodeEmojiRun(s, end, d, dend);
+    DecodeEmojiRun<kLevel>(s, end, d, dend);
     if (s == runStart) break;
     multi = true;
   }
@@ -183,9 +204,10 @@ inline bool DecodeBulk(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef,
 // out-of-range form, 5- and 6-byte forms, a character cut by the end of the
 // input, or a character for which the destination has no room.
 // Returns true when it decoded at least one multi-byte character.
+template <CpuLevel kLevel>
 inline bool DecodeWellFormed(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef,
                              Unichar* dend) {
-  bool multi = DecodeBulk(sRef, end, dRef, dend);
+  bool multi = DecodeBulk<kLevel>(sRef, end, dRef, dend);
   const uint8_t* s = sRef;
   Unichar* d = dRef;
   while (s < end && d < dend) {
@@ -193,7 +215,7 @@ inline bool DecodeWellFormed(const uint8_t*& sRef, const uint8_t* end, Unichar*&
     if (b < 0x80) {
       const size_t avail = static_cast<size_t>(end - s);
       const size_t room = static_cast<size_t>(dend - d);
-      const size_t n = kernels::WidenAscii(s, avail < room ? avail : room, d);
+      const size_t n = LevelKernels<kLevel>::WidenAscii(s, avail < room ? avail : room, d);
       s += n;
       d += n;
       continue;
@@ -244,12 +266,31 @@ Result Utf8Decoder::ConvertImpl(const char* src, int32_t* srcLength, Unichar* de
   Result res;
   // Bytes reported as consumed relative to s when the call stops.
   int32_t adjust = 0;
+  [[maybe_unused]] const CpuLevel level = kernels::ActiveCpuLevel();
 
   for (;;) {
     if constexpr (kFast) {
       if (remaining == 0 && s < end && d < dend) {
         const uint8_t* before = s;
-        const bool multi = DecodeWellFormed(s, end, d, dend);
+        bool multi;
+        switch (level) {
+#if KELVO_X86_LEVELS
+          case CpuLevel::kAvx2:
+            multi = DecodeWellFormed<CpuLevel::kAvx2>(s, end, d, dend);
+            break;
+          case CpuLevel::kSsse3:
+            multi = DecodeWellFormed<CpuLevel::kSsse3>(s, end, d, dend);
+            break;
+#endif
+#if KELVO_SSE2
+          case CpuLevel::kSse2:
+            multi = DecodeWellFormed<CpuLevel::kSse2>(s, end, d, dend);
+            break;
+#endif
+          default:
+            multi = DecodeWellFormed<CpuLevel::kScalar>(s, end, d, dend);
+            break;
+        }
         if (s != before) {
           length = 1;
           if (multi) value = 0;

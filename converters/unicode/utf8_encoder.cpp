@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "converters/unicode/length_bound.h"
-#include "engine/kernels/ascii_kernels.h"
-#include "engine/kernels/utf8_kernels.h"
+#include "converters/unicode/utf8_levels.h"
 #include "support/component_constructor.h"
 
 namespace kelvo {
@@ -16,12 +15,17 @@ inline bool IsLowSurrogate(Unichar u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 using kernels::Put3;
 using kernels::PutPair;
+using utf8::CpuLevel;
+using utf8::LevelKernels;
 
 // The bulk of the text: a window of units for which the room suffices even
 // with every unit taking 3 bytes and one more byte for the word stores,
 // handled 8 units at a time by the block kernel (a block with a lone
-// surrogate unit by unit up to it). Leaves lone surrogates and pairs that
-// cross the window to the careful loop.
+// surrogate, and the window's last few units, unit by unit), window after
+// window until the room or the input runs short. Leaves lone surrogates
+// and pairs that cross the window to the careful loop. From SSSE3 up the level's block
+// kernel takes the window first, and again after each block it left.
+template <CpuLevel kLevel>
 inline void EncodeBulk(const Unichar*& sRef, const Unichar* end, uint8_t*& dRef, uint8_t* dend) {
   const Unichar* s = sRef;
   uint8_t* d = dRef;
@@ -32,10 +36,17 @@ inline void EncodeBulk(const Unichar*& sRef, const Unichar* end, uint8_t*& dRef,
     if (window > avail) window = avail;
     if (window < 16) break;
     const Unichar* const stop = s + window;
-    while (stop - s >= 8) {
-      if (kernels::EncodeUtf8Block8(s, d, dend)) continue;
-      // A block with a lone surrogate: unit by unit.
-      const Unichar* const blockEnd = s + 8;
+    while (s < stop) {
+      if (stop - s >= 8) {
+        if constexpr (LevelKernels<kLevel>::kBlocks) {
+          LevelKernels<kLevel>::EncodePlain(s, stop, d, dend);
+          if (s == stop) break;
+        }
+        if (stop - s >= 8 && LevelKernels<kLevel>::EncodeUtf8Block8(s, d, dend)) continue;
+      }
+      // Unit by unit: a block with a lone surrogate, or the window's last
+      // few units (then the next window starts right after them).
+      const Unichar* const blockEnd = stop - s < 8 ? stop : s + 8;
       while (s < blockEnd) {
         const uint32_t u = *s;
         if (u < 0x80) {
@@ -56,7 +67,6 @@ inline void EncodeBulk(const Unichar*& sRef, const Unichar* end, uint8_t*& dRef,
         }
       }
     }
-    if (s != stop) break;
   }
 done:
   sRef = s;
@@ -68,9 +78,10 @@ done:
 // than 3 bytes and a pair takes 4 for two units. A high surrogate whose
 // pair would leave the window, or that ends the input, is left to the
 // unit-by-unit path.
+template <CpuLevel kLevel>
 inline void EncodeWithRoom(const Unichar*& sRef, const Unichar* end, uint8_t*& dRef,
                            uint8_t* dend) {
-  EncodeBulk(sRef, end, dRef, dend);
+  EncodeBulk<kLevel>(sRef, end, dRef, dend);
   const Unichar* s = sRef;
   uint8_t* d = dRef;
   for (;;) {
@@ -78,7 +89,7 @@ inline void EncodeWithRoom(const Unichar*& sRef, const Unichar* end, uint8_t*& d
     const size_t room = static_cast<size_t>(dend - d);
     if (avail == 0 || room == 0) break;
     if (*s < 0x80) {
-      const size_t n = kernels::NarrowAscii(s, avail < room ? avail : room, d);
+      const size_t n = LevelKernels<kLevel>::NarrowAscii(s, avail < room ? avail : room, d);
       s += n;
       d += n;
       continue;
@@ -155,8 +166,28 @@ Result Utf8Encoder::ConvertImpl(const Unichar* src, int32_t* srcLength, char* de
     highSurrogate = 0;
   }
 
+  [[maybe_unused]] const CpuLevel level = kernels::ActiveCpuLevel();
   for (;;) {
-    if constexpr (kFast) EncodeWithRoom(s, end, d, dend);
+    if constexpr (kFast) {
+      switch (level) {
+#if KELVO_X86_LEVELS
+        case CpuLevel::kAvx2:
+          EncodeWithRoom<CpuLevel::kAvx2>(s, end, d, dend);
+          break;
+        case CpuLevel::kSsse3:
+          EncodeWithRoom<CpuLevel::kSsse3>(s, end, d, dend);
+          break;
+#endif
+#if KELVO_SSE2
+        case CpuLevel::kSse2:
+          EncodeWithRoom<CpuLevel::kSse2>(s, end, d, dend);
+          break;
+#endif
+        default:
+          EncodeWithRoom<CpuLevel::kScalar>(s, end, d, dend);
+          break;
+      }
+    }
     if (s == end) break;
     const Unichar u = *s;
     const ptrdiff_t room = dend - d;
