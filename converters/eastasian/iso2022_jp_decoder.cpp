@@ -4,8 +4,8 @@
 #include <initializer_list>
 
 #include "converters/base/dest_writer.h"
-#include "engine/kernels/ascii_kernels.h"
 #include "converters/eastasian/jis_table_selection.h"
+#include "converters/eastasian/text_stretch.h"
 #include "host/charset_converter_manager.h"
 #include "support/component_constructor.h"
 #include "tables/eastasian/jis_mapping_table.h"
@@ -23,17 +23,6 @@ inline uint8_t Column(uint8_t b) { return b >= 0x21 && b <= 0x7E ? static_cast<u
 // Row base of a lead byte in the sets the delegates decode; 0xFFFD for a
 // byte that is none.
 inline int32_t DelegateRowBase(uint8_t b) { return b >= 0x21 && b <= 0x7E ? (b - 0x21) * 94 : 0xFFFD; }
-
-// The length of the stretch of the 8 bytes at s before the first ESC or
-// 8-bit byte: 8 when there is none. The zero-byte test may mark bytes after
-// the first ESC too, never one before it, so the first mark is exact.
-inline int32_t TextStretch8(const uint8_t* s) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  const uint64_t w = kernels::scalar::Load64(s);
-  const uint64_t x = w ^ (kOnes * kEscByte);
-  const uint64_t stops = (w | ((x - kOnes) & ~x)) & (kOnes * 0x80);
-  return stops == 0 ? 8 : static_cast<int32_t>(kernels::FirstHighByte(stops));
-}
 
 }  // namespace
 
@@ -89,7 +78,7 @@ Result Iso2022JpDecoder::Convert(const char* src, int32_t* srcLength, Unichar* d
         if (stretch > 0 && out.Reserve(stretch)) {
           const uint8_t* const stop = s + stretch;
           while (stop - s >= 8) {
-            const int32_t n = TextStretch8(s);
+            const int32_t n = TextStretch8(s, kEscByte);
             for (int32_t i = 0; i < n; ++i) out.Put(s[i]);
             s += n;
             if (n < 8) break;

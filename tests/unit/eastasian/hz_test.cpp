@@ -4,6 +4,7 @@
 // byte into every room.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "converters/eastasian/gb2312_seven_bit_encoder.h"
@@ -215,6 +216,31 @@ TEST(HzEncoder, EveryBmpCodePointAsWrittenByHand) {
     for (int32_t room = 1; room <= 9; ++room) {
       QvPtr<UnicodeEncoder> pieces = Make<UnicodeEncoder>(CreateHzEncoder);
       EXPECT_EQ(EncodeInPieces(*pieces, text, text.size(), room), run) << std::hex << "block " << first << " room " << room;
+    }
+  }
+}
+
+
+// The runs read in one step against the byte machine: random texts of mode
+// switches, text, pairs and every kind of bad byte, decoded whole, one byte
+// per call (where no run is ever taken) and at rooms of 1, 2 and 7.
+TEST(HzDecoder, RunsAreTheByteMachine) {
+  const char* const kPieces[] = {"~{", "~}", "~~", "~\n", "~x", "abcdefghijk", "z", " ", "\n", "\x30\x21",
+                                 "\x21\x21", "\x7E\x7E", "\xB0\xA1", "\x80", "\xFF", "\x81\x40", "\x30",
+                                 "\x7F", "~", "\x30\x0A"};
+  uint32_t seed = 5;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  for (int round = 0; round < 300; ++round) {
+    std::string input;
+    const size_t count = 1 + next() % 40;
+    for (size_t i = 0; i < count; ++i) input += kPieces[next() % std::size(kPieces)];
+    SCOPED_TRACE(Hex(input));
+    const DecodeRun whole = DecodeWhole(*Make<UnicodeDecoder>(CreateHzDecoder), input);
+    QvPtr<UnicodeDecoder> bytewise = Make<UnicodeDecoder>(CreateHzDecoder);
+    ASSERT_EQ(DecodeInPieces(*bytewise, input, 1, 64), whole);
+    for (int32_t room : {1, 2, 7}) {
+      QvPtr<UnicodeDecoder> dec = Make<UnicodeDecoder>(CreateHzDecoder);
+      ASSERT_EQ(DecodeInPieces(*dec, input, input.size(), room), whole) << "room " << room;
     }
   }
 }
