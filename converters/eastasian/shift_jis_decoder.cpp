@@ -39,23 +39,31 @@ Result ShiftJisDecoder::Convert(const char* src, int32_t* srcLength, Unichar* de
       // per character: an ASCII byte reads as itself (its "pair" reads the
       // blank block at base 0 and is dropped).
       //
-      // One grant covers a stretch first: each character takes at least one
-      // byte and writes one unit, so while s is before `stop` two bytes and
-      // a unit of room are left. The loop after it goes on from there, one
-      // grant per character, and ends the call where the room ends.
-      const int32_t stretch =
-          std::min<int32_t>(static_cast<int32_t>(end - s) - 1, *destLength - out.Written());
-      if (stretch > 0 && out.Reserve(stretch)) {
+      // Stretches under one grant come first: each character takes at
+      // least one byte and writes one unit, so while s is before `stop` two
+      // bytes and a unit of room are left. Their step selects with masks,
+      // not branches: the choices follow the text, which no predictor
+      // learns. The loop after them goes on one grant per character and
+      // ends the call where the room ends.
+      bool special = false;
+      for (;;) {
+        const int32_t stretch =
+            std::min<int32_t>(static_cast<int32_t>(end - s) - 1, *destLength - out.Written());
+        if (special || stretch < 2 || !out.Reserve(stretch)) break;
         for (const uint8_t* const stop = s + stretch; s < stop;) {
-          const uint8_t b = s[0];
-          const bool ascii = b < 0x80;
-          const uint16_t entry = ascii ? 0 : leads[b & 0x7F];
-          if (entry >= 0xE000) break;
-          const uint8_t column = kShiftJisColumns[s[1]];
-          Unichar pair = kJisMappingTable[column == 0xFF ? 0 : entry + column];
-          if (pair == 0xFFFD) pair = kBadCode;
-          out.Put(ascii ? static_cast<Unichar>(b) : pair);
-          s += ascii ? 1 : 2;
+          const uint32_t b = s[0];
+          const uint32_t high = 0u - (b >> 7);  // all ones for a lead, 0 for ASCII
+          const uint32_t entry = leads[b & 0x7F] & high;
+          if (entry >= 0xE000) {
+            special = true;
+            break;
+          }
+          const uint32_t column = kShiftJisColumns[s[1]];
+          const uint32_t isTrail = 0u - static_cast<uint32_t>(column != 0xFF);
+          uint32_t pair = kJisMappingTable[(entry + column) & isTrail];
+          pair = pair == 0xFFFD ? kBadCode : pair;
+          out.Put(static_cast<Unichar>(b ^ ((b ^ pair) & high)));
+          s += 1 + (high & 1);
         }
       }
       while (end - s >= 2) {
