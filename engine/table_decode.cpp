@@ -271,22 +271,34 @@ Result PlannedLoop(const DecodePlan& plan, Step plainStep, const char* src, int3
       ++in;
       --remaining;
     }
-    while (remaining >= 2 && out < end) {
-      const uint8_t lead = in[0];
-      const uint16_t one = plan.single[lead];
-      if (one != kNoMapping) {
-        *out++ = one;
-        ++in;
-        --remaining;
-        continue;
+    // Each character takes at least one byte and writes one unit, so while
+    // `in` is before `stop` two bytes and a unit of room are left: one test
+    // per character instead of two. A stretch that ends with room and input
+    // left is followed by the next.
+    bool unsettled = false;
+    while (!unsettled && remaining >= 2 && out < end) {
+      const int32_t room = static_cast<int32_t>(end - out);
+      const uint8_t* const stop = in + (remaining - 1 < room ? remaining - 1 : room);
+      const uint8_t* const from = in;
+      while (in < stop) {
+        const uint8_t lead = in[0];
+        const uint16_t one = plan.single[lead];
+        if (one != kNoMapping) {
+          *out++ = one;
+          ++in;
+          continue;
+        }
+        const PairPlan& pair = plan.pair[lead];
+        const uint8_t trail = in[1];
+        const uint16_t value = pair.page[trail & pair.trailMask];
+        if (value == kNoMapping || static_cast<uint8_t>(trail - pair.trailLow) > pair.trailSpan) {
+          unsettled = true;
+          break;
+        }
+        *out++ = value;
+        in += 2;
       }
-      const PairPlan& pair = plan.pair[lead];
-      const uint8_t trail = in[1];
-      const uint16_t value = pair.page[trail & pair.trailMask];
-      if (value == kNoMapping || static_cast<uint8_t>(trail - pair.trailLow) > pair.trailSpan) break;
-      *out++ = value;
-      in += 2;
-      remaining -= 2;
+      remaining -= static_cast<int32_t>(in - from);
     }
     if (in != before || remaining == 0 || out == end) continue;
     int32_t length;

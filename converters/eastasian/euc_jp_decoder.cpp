@@ -1,5 +1,7 @@
 #include "converters/eastasian/euc_jp_decoder.h"
 
+#include <algorithm>
+
 #include "converters/base/dest_writer.h"
 #include "converters/eastasian/jis_table_selection.h"
 #include "support/component_constructor.h"
@@ -38,6 +40,25 @@ Result EucJpDecoder::Convert(const char* src, int32_t* srcLength, Unichar* dest,
       // that the mix of ASCII and pairs in Japanese text costs no branch
       // per character: an ASCII byte reads as itself (its "pair" reads the
       // blank block at base 0 and is dropped).
+      //
+      // One grant covers a stretch first: each character takes at least one
+      // byte and writes one unit, so while s is before `stop` two bytes and
+      // a unit of room are left. The loop after it goes on from there, one
+      // grant per character, and ends the call where the room ends.
+      const int32_t stretch =
+          std::min<int32_t>(static_cast<int32_t>(end - s) - 1, *destLength - out.Written());
+      if (stretch > 0 && out.Reserve(stretch)) {
+        for (const uint8_t* const stop = s + stretch; s < stop;) {
+          const uint8_t b = s[0];
+          const bool ascii = b < 0x80;
+          const uint16_t entry = ascii ? 0 : leads[b & 0x7F];
+          const uint8_t column = kEucColumns[s[1]];
+          if (!ascii && (entry == 0xFFFD || column == 0xFF)) break;
+          const Unichar pair = kJisMappingTable[entry + (column & 0x7F)];
+          out.Put(ascii ? static_cast<Unichar>(b) : pair);
+          s += ascii ? 1 : 2;
+        }
+      }
       while (end - s >= 2) {
         const uint8_t b = s[0];
         const bool ascii = b < 0x80;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "converters/base/dest_writer.h"
+#include "converters/eastasian/text_stretch.h"
 #include "support/component_constructor.h"
 #include "tables/gbk_table.h"
 
@@ -38,6 +39,12 @@ Result HzDecoder::ConvertNoBuffer(const char* src, int32_t* srcLength, Unichar* 
         s += 2;
       }
     } else {
+      while (stop - s >= 8) {
+        const int32_t n = TextStretch8(s, '~');
+        for (int32_t i = 0; i < n; ++i) out.Put(s[i]);
+        s += n;
+        if (n < 8) break;
+      }
       while (s < stop && s[0] < 0x80 && s[0] != '~') out.Put(*s++);
     }
     if (s == srcEnd) break;

@@ -1,5 +1,7 @@
 #include "converters/eastasian/hz_encoder.h"
 
+#include <algorithm>
+
 #include "converters/base/dest_writer.h"
 #include "converters/eastasian/gbk_index.h"
 #include "support/component_constructor.h"
@@ -16,7 +18,29 @@ Result HzEncoder::ConvertNoBufferNoError(const Unichar* src, int32_t* srcLength,
   const Unichar* const srcEnd = src + *srcLength;
   ByteWriter out(dest, *destLength);
   Result res = STATUS_OK;
+  const uint16_t* const gbkCodes = GbkReverseIndex();
   while (s < srcEnd) {
+    // Runs that stay in the current mode, under one grant: such a character
+    // writes at most two bytes. What ends a run (a mode switch, a tilde, a
+    // character without a GB 2312 code) takes the step below, which writes
+    // the run's characters alike.
+    const int32_t run = std::min<int32_t>(static_cast<int32_t>(srcEnd - s), (*destLength - out.Written()) / 2);
+    if (run > 0 && out.Reserve(2 * run)) {
+      const Unichar* const stop = s + run;
+      if (hzMode == kGbMode) {
+        while (s < stop && *s >= 0x80) {
+          const uint16_t code = gbkCodes[*s];
+          const uint8_t lead = static_cast<uint8_t>(code >> 8), trail = static_cast<uint8_t>(code);
+          if (lead < 0xA1 || trail < 0xA1) break;  // none, or no GB 2312 code
+          out.Put(static_cast<char>(lead & 0x7F));
+          out.Put(static_cast<char>(trail & 0x7F));
+          ++s;
+        }
+      } else {
+        while (s < stop && *s < 0x80 && *s != '~') out.Put(static_cast<char>(*s++));
+      }
+      if (s == srcEnd) break;
+    }
     const Unichar c = *s;
     if (c < 0x80) {
       const bool leave = hzMode == kGbMode;

@@ -1,9 +1,11 @@
 #include "converters/eastasian/iso2022_jp_decoder.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "converters/base/dest_writer.h"
 #include "converters/eastasian/jis_table_selection.h"
+#include "converters/eastasian/text_stretch.h"
 #include "host/charset_converter_manager.h"
 #include "support/component_constructor.h"
 #include "tables/eastasian/jis_mapping_table.h"
@@ -63,6 +65,44 @@ Result Iso2022JpDecoder::Convert(const char* src, int32_t* srcLength, Unichar* d
   };
 
   while (s < end) {
+    // ASCII text and JIS X 0208 pairs up to the next escape, the bulk of a
+    // Japanese text, in one step per 8 bytes or per pair; what they stop at
+    // goes to the byte machine below, which reads them exactly alike. Only
+    // whole stretches are taken here: the last byte of the input is always
+    // the machine's, so input given one byte at a time runs the machine
+    // alone, and the tests hold the two to each other that way.
+    if (end - s >= 2) {
+      const int32_t room = *destLength - out.Written();
+      if (state == kAscii || state == kRoman) {
+        const int32_t stretch = std::min<int32_t>(static_cast<int32_t>(end - s) - 1, room);
+        if (stretch > 0 && out.Reserve(stretch)) {
+          const uint8_t* const stop = s + stretch;
+          while (stop - s >= 8) {
+            const int32_t n = TextStretch8(s, kEscByte);
+            for (int32_t i = 0; i < n; ++i) out.Put(s[i]);
+            s += n;
+            if (n < 8) break;
+          }
+          while (s < stop && *s != kEscByte && *s < 0x80) out.Put(*s++);
+        }
+      } else if (state == kLead0208Of1983 || state == kLead0208Of1978) {
+        const uint16_t* const leads = tableSet->eucLeads;
+        const int32_t pairs = std::min<int32_t>(static_cast<int32_t>(end - s) / 2, room);
+        if (pairs > 0 && out.Reserve(pairs)) {
+          const uint8_t* const stop = s + 2 * pairs;
+          while (s < stop) {
+            if (Column(s[0]) == 0xFF) break;  // ESC, controls and 8-bit bytes too
+            const int32_t entry = leads[s[0]];
+            const uint8_t column = Column(s[1]);
+            if (entry == 0xFFFD || column == 0xFF) break;
+            out.Put(kJisMappingTable[entry + column]);
+            rowBase = entry;
+            s += 2;
+          }
+        }
+      }
+      if (s == end) break;
+    }
     const uint8_t b = *s;
     bool fail = false;
     switch (state) {

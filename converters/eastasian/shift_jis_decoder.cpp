@@ -1,5 +1,7 @@
 #include "converters/eastasian/shift_jis_decoder.h"
 
+#include <algorithm>
+
 #include "converters/base/dest_writer.h"
 #include "converters/eastasian/jis_table_selection.h"
 #include "support/component_constructor.h"
@@ -36,6 +38,34 @@ Result ShiftJisDecoder::Convert(const char* src, int32_t* srcLength, Unichar* de
       // that the mix of ASCII and pairs in Japanese text costs no branch
       // per character: an ASCII byte reads as itself (its "pair" reads the
       // blank block at base 0 and is dropped).
+      //
+      // Stretches under one grant come first: each character takes at
+      // least one byte and writes one unit, so while s is before `stop` two
+      // bytes and a unit of room are left. Their step selects with masks,
+      // not branches: the choices follow the text, which no predictor
+      // learns. The loop after them goes on one grant per character and
+      // ends the call where the room ends.
+      bool special = false;
+      for (;;) {
+        const int32_t stretch =
+            std::min<int32_t>(static_cast<int32_t>(end - s) - 1, *destLength - out.Written());
+        if (special || stretch < 2 || !out.Reserve(stretch)) break;
+        for (const uint8_t* const stop = s + stretch; s < stop;) {
+          const uint32_t b = s[0];
+          const uint32_t high = 0u - (b >> 7);  // all ones for a lead, 0 for ASCII
+          const uint32_t entry = leads[b & 0x7F] & high;
+          if (entry >= 0xE000) {
+            special = true;
+            break;
+          }
+          const uint32_t column = kShiftJisColumns[s[1]];
+          const uint32_t isTrail = 0u - static_cast<uint32_t>(column != 0xFF);
+          uint32_t pair = kJisMappingTable[(entry + column) & isTrail];
+          pair = pair == 0xFFFD ? kBadCode : pair;
+          out.Put(static_cast<Unichar>(b ^ ((b ^ pair) & high)));
+          s += 1 + (high & 1);
+        }
+      }
       while (end - s >= 2) {
         const uint8_t b = s[0];
         const bool ascii = b < 0x80;

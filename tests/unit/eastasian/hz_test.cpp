@@ -4,9 +4,11 @@
 // byte into every room.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "converters/eastasian/gb2312_seven_bit_encoder.h"
+#include "converters/eastasian/gbk_index.h"
 #include "converters/eastasian/hz_decoder.h"
 #include "converters/eastasian/hz_encoder.h"
 #include "tests/unit/support/chunking_driver.h"
@@ -159,6 +161,87 @@ TEST(HzConverters, ScriptAtEveryCutAndRoom) {
     const std::u16string back = DecodeWhole(*dec, encRef.bytes).text;
     EXPECT_EQ(Hex(back), Hex(behaviour == ON_ERROR_REPLACE ? std::u16string(u"A\u554A\u3000B~?\u554A\n\u554A~C?\u554A")
                                                            : std::u16string(u"A\u554A\u3000B~\u554A\n\u554A~C\u554A")));
+  }
+}
+
+
+// Every BMP code point through the encoder, a block of 256 at a time, in
+// runs of each mode broken by ASCII, tildes and characters HZ cannot write,
+// against HZ written out by hand from the GB 2312 codes: one call with ample
+// room, and for the blocks of GB 2312's rows, calls of every room from 1 to 9.
+std::u16string HzBlock(uint32_t first) {
+  std::u16string text;
+  for (uint32_t c = first; c < first + 0x100; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    text += static_cast<char16_t>(c);
+    if (c % 7 == 0) text += u'a';
+    if (c % 61 == 0) text += u"~b";
+  }
+  return text;
+}
+
+EncodeRun HzByHand(const std::u16string& text) {
+  EncodeRun run;
+  bool gb = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    uint8_t lead, trail;
+    if (c < 0x80) {
+      if (gb) run.bytes += "~}";
+      gb = false;
+      if (c == u'~') run.bytes += '~';
+      run.bytes += static_cast<char>(c);
+    } else if (UnicodeToGbk(c, true, &lead, &trail)) {
+      if (!gb) run.bytes += "~{";
+      gb = true;
+      run.bytes += static_cast<char>(lead);
+      run.bytes += static_cast<char>(trail);
+    } else {
+      run.unmapped.push_back(i);
+    }
+  }
+  if (gb) run.bytes += "~}";
+  return run;
+}
+
+TEST(HzEncoder, EveryBmpCodePointAsWrittenByHand) {
+  for (uint32_t first = 0; first < 0x10000; first += 0x100) {
+    const std::u16string text = HzBlock(first);
+    if (text.empty()) continue;
+    const EncodeRun expected = HzByHand(text);
+    const EncodeRun run = EncodeWhole(*Make<UnicodeEncoder>(CreateHzEncoder), text);
+    ASSERT_TRUE(run.bytes == expected.bytes) << std::hex << "block " << first;
+    ASSERT_EQ(run.unmapped, expected.unmapped) << std::hex << "block " << first;
+    if (first != 0x3000 && first != 0x5500 && first != 0xFF00) continue;
+    for (int32_t room = 1; room <= 9; ++room) {
+      QvPtr<UnicodeEncoder> pieces = Make<UnicodeEncoder>(CreateHzEncoder);
+      EXPECT_EQ(EncodeInPieces(*pieces, text, text.size(), room), run) << std::hex << "block " << first << " room " << room;
+    }
+  }
+}
+
+
+// The runs read in one step against the byte machine: random texts of mode
+// switches, text, pairs and every kind of bad byte, decoded whole, one byte
+// per call (where no run is ever taken) and at rooms of 1, 2 and 7.
+TEST(HzDecoder, RunsAreTheByteMachine) {
+  const char* const kPieces[] = {"~{", "~}", "~~", "~\n", "~x", "abcdefghijk", "z", " ", "\n", "\x30\x21",
+                                 "\x21\x21", "\x7E\x7E", "\xB0\xA1", "\x80", "\xFF", "\x81\x40", "\x30",
+                                 "\x7F", "~", "\x30\x0A"};
+  uint32_t seed = 5;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  for (int round = 0; round < 300; ++round) {
+    std::string input;
+    const size_t count = 1 + next() % 40;
+    for (size_t i = 0; i < count; ++i) input += kPieces[next() % std::size(kPieces)];
+    SCOPED_TRACE(Hex(input));
+    const DecodeRun whole = DecodeWhole(*Make<UnicodeDecoder>(CreateHzDecoder), input);
+    QvPtr<UnicodeDecoder> bytewise = Make<UnicodeDecoder>(CreateHzDecoder);
+    ASSERT_EQ(DecodeInPieces(*bytewise, input, 1, 64), whole);
+    for (int32_t room : {1, 2, 7}) {
+      QvPtr<UnicodeDecoder> dec = Make<UnicodeDecoder>(CreateHzDecoder);
+      ASSERT_EQ(DecodeInPieces(*dec, input, input.size(), room), whole) << "room " << room;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,28 @@ TEST(Iso2022JpDecoder, EveryCutAndEveryRoomGiveTheOneCallResult) {
   for (size_t piece = 1; piece <= input.size(); ++piece)
     for (int32_t room = 1; room <= 6; ++room)
       ASSERT_EQ(DecodeSkipping(input, piece, room), whole) << "pieces of " << piece << ", room " << room;
+}
+
+
+// The stretches of ASCII text and JIS X 0208 pairs read in one step against
+// the byte machine: random texts of designations, text, pairs and every kind
+// of failure, decoded whole and one byte per call (where no stretch is ever
+// taken), and at a room of 1, 2 and 7 (where stretches end at the room).
+TEST(Iso2022JpDecoder, StretchesAreTheByteMachine) {
+  const char* const kPieces[] = {"\x1B$B", "\x1B$@", "\x1B(B", "\x1B(J", "\x1B(I", "0!", "Fn", "~~", "!!",
+                                 "abcdefghij", "x", " ", "\n", "\x7F", "\xA4", "\x1B", "\x1B$", "t", "\x1B$(D",
+                                 "\x1B.A\x1BNA", ")!", "0\x1B", "\x7E\x21", "1_"};
+  uint32_t seed = 11;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  for (int round = 0; round < 300; ++round) {
+    std::string input;
+    const size_t count = 1 + next() % 40;
+    for (size_t i = 0; i < count; ++i) input += kPieces[next() % std::size(kPieces)];
+    SCOPED_TRACE(Hex(input));
+    const Outcome whole = DecodeSkipping(input, input.size(), 4 * static_cast<int32_t>(input.size()) + 4);
+    ASSERT_EQ(DecodeSkipping(input, 1, 64), whole);
+    for (int32_t room : {1, 2, 7}) ASSERT_EQ(DecodeSkipping(input, input.size(), room), whole) << "room " << room;
+  }
 }
 
 }  // namespace
