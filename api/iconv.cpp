@@ -1,0 +1,578 @@
+// kelvo_iconv_open, kelvo_iconv and kelvo_iconv_close: iconv(3)'s protocol
+// over a decoder and an encoder with UTF-16 between them.
+//
+// iconv's pointers are byte-exact: the input of a character is consumed only
+// when all of its output is written, *inbuf stops at the start of an invalid
+// or cut sequence, and a character that does not fit stays unread. The
+// decoder is therefore fed one byte at a time, which shows where each
+// character starts and ends, and a character is written straight into the
+// caller's output so the encoder decides itself what fits. What the
+// converters have read past *inbuf (a character cut by the end of the input,
+// or one whose output did not fit) is kept with its bytes; the next call,
+// given the input again from *inbuf as the protocol asks, steps over those
+// bytes instead of reading them twice.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <langinfo.h>
+#include <limits>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "api/bom_decoder.h"
+#include "api/runtime.h"
+#include "host/qv_result.h"
+#include "kelvo/kelvo.h"
+#include "kelvo/kelvo.hpp"
+
+using kelvo::UnicodeDecoder;
+using kelvo::UnicodeEncoder;
+
+namespace {
+
+constexpr uint32_t kMagic = 0x6B69636Fu;  // "kico"
+constexpr size_t kFailed = static_cast<size_t>(-1);
+constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
+// Shift and designation sequences kept to rebuild a decoder's state after
+// an invalid sequence made it start again.
+constexpr size_t kShiftLog = 16;
+
+bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+struct Options {
+  bool translit = false;
+  bool ignore = false;
+};
+
+// Splits "NAME//TRANSLIT//IGNORE" (or "NAME//TRANSLIT,IGNORE") into the
+// name and its options; words other than these two are ignored.
+std::string SplitSuffixes(std::string_view code, Options& options) {
+  const size_t slashes = code.find("//");
+  std::string name(code.substr(0, slashes));
+  if (slashes == std::string_view::npos) return name;
+  std::string_view rest = code.substr(slashes);
+  size_t i = 0;
+  while (i < rest.size()) {
+    while (i < rest.size() && (rest[i] == '/' || rest[i] == ',')) ++i;
+    size_t j = i;
+    while (j < rest.size() && rest[j] != '/' && rest[j] != ',') ++j;
+    std::string_view word = rest.substr(i, j - i);
+    if (EqualsIgnoreCase(word, "TRANSLIT")) options.translit = true;
+    if (EqualsIgnoreCase(word, "IGNORE")) options.ignore = true;
+    i = j;
+  }
+  return name;
+}
+
+}  // namespace
+
+struct kelvo_iconv_handle {
+  uint32_t magic = kMagic;
+  std::string fromName, toName;
+  std::optional<kelvo::Charset> source;
+  bool fromUnicode = false;  // a UTF-* source, whose U+FFFD is always its own
+  Options options;
+  QvPtr<UnicodeDecoder> decoder;
+  QvPtr<UnicodeEncoder> encoder;
+  QvPtr<UnicodeEncoder> fromEncoder;  // asks whether the source's U+FFFD is a character of it
+  bool fromEncoderTried = false;
+  QvPtr<UnicodeEncoder> probeEncoder;  // finds the shift sequence in front of a character's bytes
+
+  // Bytes the decoder has read of a character the last input cut, with the
+  // units it gave for them (a high surrogate waiting for its partner).
+  std::string held;
+  std::u16string heldUnits;
+  bool heldLast = false;  // the decoder said it needs more input after them
+  // A character read (with the sequences before it) whose output was not
+  // all written: its bytes, the output made of it and not yet written, the
+  // units still to encode, and the irreversible conversions among them.
+  std::string pendingBytes;
+  std::string pendingOutput;
+  std::u16string pendingUnits;
+  std::u16string pendingCharacter;  // all its units, for ShiftInFront
+  size_t pendingIrreversible = 0;
+  bool pendingSkipped = false;
+  bool pendingInvalid = false;  // the character is invalid input
+  bool pending = false;
+  bool readAny = false;  // since the start or the last reset
+  // The return to the initial state, computed and not yet written.
+  std::string closing;
+  // The input of the last characters whose reading began with bytes that
+  // gave nothing (shift and designation sequences): given again to a
+  // decoder that starts again, they restore its state.
+  std::deque<std::string> shifts;
+
+  void ForgetInput() {
+    held.clear();
+    heldUnits.clear();
+    pending = false;
+    pendingBytes.clear();
+    pendingOutput.clear();
+    pendingUnits.clear();
+    pendingCharacter.clear();
+    pendingIrreversible = 0;
+    pendingSkipped = false;
+    pendingInvalid = false;
+  }
+
+  QvPtr<UnicodeDecoder> NewDecoder() const {
+    return source->reads_byte_order_mark() ? kelvo::api::NewByteOrderMarkDecoder(source->name() == "UTF-16" ? 2 : 4)
+                                           : kelvo::api::NewDecoder(source->decoder_name());
+  }
+
+  static void Feed(UnicodeDecoder* d, const char* bytes, size_t n, std::u16string* units = nullptr) {
+    Unichar sink[64];
+    size_t at = 0;
+    while (at < n) {
+      int32_t srcLength = static_cast<int32_t>(std::min<size_t>(n - at, 16));
+      int32_t destLength = 64;
+      Result r = d->Convert(bytes + at, &srcLength, sink, &destLength);
+      if (units && destLength > 0)
+        units->append(reinterpret_cast<const char16_t*>(sink), static_cast<size_t>(std::min(destLength, 64)));
+      if (QV_FAILED(r) || srcLength <= 0) {
+        if (units) units->push_back(0xFFFF);  // marks the failure
+        return;
+      }
+      at += static_cast<size_t>(srcLength);
+    }
+  }
+
+  void Replay(UnicodeDecoder* d) const {
+    for (const std::string& s : shifts) Feed(d, s.data(), s.size());
+  }
+
+  // After an invalid sequence: the decoder starts again and is given the
+  // sequences that set its state, so that the text after the invalid one is
+  // read in the same set as before it.
+  void RestartDecoder() {
+    decoder->Reset();
+    Replay(decoder.get());
+    held.clear();
+    heldUnits.clear();
+  }
+
+  // Keeps the bytes of a character whose reading began quietly when they
+  // may set the decoder's state: the first of a text (a byte-order mark),
+  // or ones that begin as shift sequences do, with a control byte, "~" (HZ)
+  // or "+" (UTF-7). Lead bytes of double-byte charsets, which are quiet
+  // too, are not kept, so they do not push the designations out.
+  void LogShift(const char* bytes, size_t n) {
+    if (n == 0) return;
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    const bool first_of_text = !readAny;
+    readAny = true;
+    if (!first_of_text && first >= 0x20 && first != '~' && first != '+') return;
+    if (shifts.size() == kShiftLog) shifts.pop_front();
+    shifts.emplace_back(bytes, n);
+  }
+
+  // Of bytes that gave no output, the longest first part that is whole
+  // (shift or designation sequences, a byte-order mark): decoders may hold
+  // a lead byte as quietly as they read an escape sequence. A decoder in the
+  // same state, given the part and then a line feed (in one of the forms a
+  // charset may need: after a return to ASCII, or as a UTF-16 or UTF-32
+  // unit), gives just the line feed when the part is whole. `held`: the
+  // decoder said the last byte is part of something unfinished.
+  size_t WholePart(const char* bytes, size_t n, bool held) {
+    static constexpr std::string_view kLineFeeds[] = {
+        "\n", "\x1B(B\n", "~}\n", {"\n\0", 2}, {"\0\n", 2}, {"\n\0\0\0", 4}, {"\0\0\0\n", 4}};
+    QvPtr<UnicodeDecoder> probe = NewDecoder();
+    if (!probe) return 0;
+    for (size_t k = held ? n - 1 : n; k > 0; --k) {
+      for (std::string_view lineFeed : kLineFeeds) {
+        probe->Reset();
+        Replay(probe.get());
+        std::u16string units;
+        Feed(probe.get(), bytes, k, &units);
+        if (!units.empty()) break;
+        Feed(probe.get(), lineFeed.data(), lineFeed.size(), &units);
+        if (units == u"\n") return k;
+      }
+    }
+    return 0;
+  }
+
+  // Whether the U+FFFD the decoder gave for `bytes` is the charset's own
+  // character rather than its mark for bytes without one.
+  bool OwnReplacement(const char* bytes, size_t n) {
+    if (fromUnicode) return true;
+    if (!fromEncoderTried) {
+      fromEncoderTried = true;
+      fromEncoder = kelvo::api::NewEncoder(fromName);
+      if (fromEncoder) fromEncoder->SetErrorBehavior(kelvo::ON_ERROR_SIGNAL, nullptr, 0);
+    }
+    if (!fromEncoder) return false;
+    fromEncoder->Reset();
+    const Unichar replacement = 0xFFFD;
+    char out[16];
+    int32_t srcLength = 1, destLength = sizeof out;
+    Result r = fromEncoder->Convert(&replacement, &srcLength, out, &destLength);
+    return r == STATUS_OK && srcLength == 1 && static_cast<size_t>(destLength) <= n &&
+           std::memcmp(out, bytes + n - static_cast<size_t>(destLength), static_cast<size_t>(destLength)) == 0;
+  }
+
+  // Encodes `units` into `out`: the bytes, with "?" (//TRANSLIT) or nothing
+  // (//IGNORE) for what the target cannot represent. Returns the number of
+  // units encoded; fewer than all when units[result] cannot be written and
+  // neither option applies.
+  size_t Encode(std::u16string_view units, std::string& out, size_t& irreversible, bool& skipped) {
+    size_t done = 0;
+    char bytes[512];
+    while (done < units.size()) {
+      int32_t srcLength = static_cast<int32_t>(std::min<size_t>(units.size() - done, 32));
+      int32_t destLength = sizeof bytes;
+      Result r = encoder->Convert(reinterpret_cast<const Unichar*>(units.data() + done), &srcLength, bytes,
+                                  &destLength);
+      out.append(bytes, static_cast<size_t>(std::clamp<int32_t>(destLength, 0, sizeof bytes)));
+      const size_t before = done;
+      done += static_cast<size_t>(std::clamp<int32_t>(srcLength, 0, static_cast<int32_t>(units.size() - done)));
+      if (r == STATUS_ENC_NO_MAPPING && done > before) {
+        const size_t bad = done - 1;
+        // A pair is one character.
+        if (IsHigh(units[bad]) && done < units.size() && IsLow(units[done])) ++done;
+        if (options.translit) {
+          const Unichar question = '?';
+          int32_t one = 1;
+          int32_t qLength = sizeof bytes;
+          Result q = encoder->Convert(&question, &one, bytes, &qLength);
+          if (QV_SUCCEEDED(q) && q != STATUS_ENC_NO_MAPPING)
+            out.append(bytes, static_cast<size_t>(std::clamp<int32_t>(qLength, 0, sizeof bytes)));
+          ++irreversible;  // replaced, or dropped where the target has no "?"
+          continue;
+        }
+        if (options.ignore) {
+          skipped = true;
+          continue;
+        }
+        return bad;
+      }
+      if (QV_FAILED(r) || (srcLength <= 0 && r != STATUS_ENC_MORE_OUTPUT)) return done;
+    }
+    return done;
+  }
+
+  // How many of a character's first bytes `bytes` are a shift sequence in
+  // front of the character's own bytes (the ones the target gives it when
+  // already in its set), 0 when there is none.
+  size_t ShiftInFront(std::u16string_view units, std::string_view bytes) {
+    if (!probeEncoder) probeEncoder = kelvo::api::NewEncoder(toName);
+    if (!probeEncoder || units.empty() || units.size() > 8) return 0;
+    probeEncoder->SetErrorBehavior(kelvo::ON_ERROR_SIGNAL, nullptr, 0);
+    auto once = [&](size_t times) {
+      std::u16string text;
+      for (size_t i = 0; i < times; ++i) text += units;
+      probeEncoder->Reset();
+      char out[256];
+      int32_t srcLength = static_cast<int32_t>(text.size()), destLength = sizeof out;
+      Result r = probeEncoder->Convert(reinterpret_cast<const Unichar*>(text.data()), &srcLength, out, &destLength);
+      if (r != STATUS_OK || srcLength != static_cast<int32_t>(text.size())) return std::string("\xFF\xFF", 3);
+      return std::string(out, static_cast<size_t>(destLength));
+    };
+    const std::string one = once(1), two = once(2);
+    if (two.size() <= one.size() || two.compare(0, one.size(), one) != 0) return 0;
+    const std::string_view own = std::string_view(two).substr(one.size());
+    if (own.size() >= bytes.size() || bytes.substr(bytes.size() - own.size()) != own) return 0;
+    return bytes.size() - own.size();
+  }
+
+  // The bytes that return the output to its initial state; the encoder is
+  // in it afterwards.
+  void ComputeClosing() {
+    char bytes[256];
+    for (;;) {
+      int32_t destLength = sizeof bytes;
+      Result r = encoder->Finish(bytes, &destLength);
+      if (destLength > 0) closing.append(bytes, static_cast<size_t>(std::min<int32_t>(destLength, sizeof bytes)));
+      if (r != STATUS_ENC_MORE_OUTPUT || destLength <= 0) break;
+    }
+    encoder->Reset();
+  }
+
+  size_t Convert(char** inbuf, size_t* inbytesleft, char** outbuf, size_t* outbytesleft);
+  size_t Flush(char** outbuf, size_t* outbytesleft);
+};
+
+size_t kelvo_iconv_handle::Flush(char** outbuf, size_t* outbytesleft) {
+  if (outbuf && *outbuf && outbytesleft) {
+    if (closing.empty()) ComputeClosing();
+    if (closing.size() > *outbytesleft) {
+      errno = E2BIG;
+      return kFailed;
+    }
+    std::memcpy(*outbuf, closing.data(), closing.size());
+    *outbuf += closing.size();
+    *outbytesleft -= closing.size();
+  } else {
+    encoder->Reset();
+  }
+  closing.clear();
+  decoder->Reset();
+  shifts.clear();
+  readAny = false;
+  ForgetInput();
+  return 0;
+}
+
+size_t kelvo_iconv_handle::Convert(char** inbuf, size_t* inbytesleft, char** outbuf, size_t* outbytesleft) {
+  const char* const in = *inbuf;
+  const size_t n = inbytesleft ? *inbytesleft : 0;
+  char* const out = outbuf && outbytesleft ? *outbuf : nullptr;
+  const size_t room = out ? *outbytesleft : 0;
+
+  size_t committed = 0;  // input converted: *inbuf moves past it
+  size_t written = 0;
+  size_t irreversible = 0;
+  bool skipped = false;
+  auto answer = [&](int error) -> size_t {
+    *inbuf += committed;
+    if (inbytesleft) *inbytesleft -= committed;
+    if (out) {
+      *outbuf += written;
+      *outbytesleft -= written;
+    }
+    if (error == 0 && skipped && !options.translit) error = EILSEQ;
+    if (error != 0) {
+      errno = error;
+      return kFailed;
+    }
+    return irreversible;
+  };
+  auto put = [&](std::string_view bytes) {
+    std::memcpy(out + written, bytes.data(), bytes.size());
+    written += bytes.size();
+  };
+
+  // A return to the initial state an earlier flush could not write comes first.
+  if (!closing.empty()) {
+    if (closing.size() > room) return answer(E2BIG);
+    put(closing);
+    closing.clear();
+  }
+
+  bool lastHeld = false;  // the decoder's last answer was that it needs more input
+  size_t fed = 0;       // input the decoder has read
+  size_t boundary = 0;  // where the character being read starts, with the quiet bytes before it
+  std::u16string units;  // of the character being read
+  bool resumed = false;  // a character of the last call's, given again
+  if (pending) {
+    if (n >= pendingBytes.size() && std::memcmp(in, pendingBytes.data(), pendingBytes.size()) == 0) {
+      if (pendingInvalid) return answer(EILSEQ);
+      fed = pendingBytes.size();
+      resumed = true;
+    } else {
+      ForgetInput();
+    }
+  } else if (!held.empty()) {
+    if (n >= held.size() && std::memcmp(in, held.data(), held.size()) == 0) {
+      fed = held.size();
+      lastHeld = heldLast;
+      units = std::move(heldUnits);
+      held.clear();
+      heldUnits.clear();
+    } else if (n < held.size() && std::memcmp(in, held.data(), n) == 0) {
+      return answer(EINVAL);  // still cut, and nothing new
+    } else {
+      RestartDecoder();
+    }
+  }
+
+  Unichar buffer[16];
+  for (;;) {
+    std::string output;
+    size_t charIrreversible = 0;
+    bool charSkipped = false;
+    std::u16string character;
+    if (resumed) {
+      resumed = false;
+      output = std::move(pendingOutput);
+      units = std::move(pendingUnits);
+      character = std::move(pendingCharacter);
+      charIrreversible = pendingIrreversible;
+      charSkipped = pendingSkipped;
+      ForgetInput();
+    } else {
+      // Read one character: bytes one at a time until the decoder gives units.
+      bool ready = false;
+      while (!ready) {
+        if (fed == n) {
+          const size_t whole = units.empty() && fed > boundary ? WholePart(in + boundary, fed - boundary, lastHeld) : 0;
+          LogShift(in + boundary, whole);
+          committed = boundary + whole;
+          if (committed == fed) return answer(0);
+          held.assign(in + committed, fed - committed);
+          heldUnits = std::move(units);
+          heldLast = lastHeld;
+          return answer(EINVAL);
+        }
+        int32_t srcLength = 1;
+        int32_t destLength = 16;
+        Result r = decoder->Convert(in + fed, &srcLength, buffer, &destLength);
+        if (QV_FAILED(r) || (srcLength <= 0 && destLength <= 0)) {
+          // An invalid sequence, from the end of the whole quiet bytes: the
+          // bytes held before this one when the decoder did not read it,
+          // else up to and with it.
+          const size_t start =
+              boundary + (units.empty() && fed > boundary ? WholePart(in + boundary, fed - boundary, lastHeld) : 0);
+          LogShift(in + boundary, start - boundary);
+          const size_t next = srcLength <= 0 && fed > start ? fed : fed + 1;
+          RestartDecoder();
+          units.clear();
+          if (!options.ignore) {
+            committed = start;
+            return answer(EILSEQ);
+          }
+          skipped = true;
+          fed = boundary = committed = next;
+          continue;
+        }
+        fed += 1;
+        lastHeld = r == STATUS_MORE_INPUT;
+        units.append(reinterpret_cast<const char16_t*>(buffer), static_cast<size_t>(std::clamp(destLength, 0, 16)));
+        // Nothing yet, or a high surrogate whose partner comes next: read on.
+        ready = !units.empty() && !IsHigh(units.back()) && r != STATUS_MORE_INPUT;
+      }
+      if (fed - boundary > 1) LogShift(in + boundary, fed - boundary);
+      readAny = true;
+
+      // U+FFFD for bytes that have no character is invalid input to iconv.
+      if (units.size() == 1 && units[0] == 0xFFFD && !OwnReplacement(in + boundary, fed - boundary)) {
+        if (!options.ignore) {
+          committed = boundary;
+          pending = pendingInvalid = true;
+          pendingBytes.assign(in + committed, fed - committed);
+          return answer(EILSEQ);
+        }
+        skipped = true;
+        committed = boundary = fed;
+        units.clear();
+        continue;
+      }
+    }
+
+    if (character.empty()) character = units;
+    if (written == room && output.empty()) {
+      // A full output ends the call at a whole character, as in iconv,
+      // even one that would write nothing.
+      pending = true;
+      pendingBytes.assign(in + committed, fed - committed);
+      pendingUnits = std::move(units);
+      pendingCharacter = std::move(character);
+      pendingIrreversible = charIrreversible;
+      pendingSkipped = charSkipped;
+      return answer(E2BIG);
+    }
+    // Encode the character whole, then write it if it fits.
+    const size_t encoded = Encode(units, output, charIrreversible, charSkipped);
+    const bool unmappable = encoded < units.size();
+    if (output.size() > room - written) {
+      // No room: the character stays unread. A shift sequence in front of
+      // its bytes is written if it fits, as the target is in that set now.
+      // (A character //TRANSLIT replaced is written as "?".)
+      const size_t shift =
+          unmappable ? 0 : ShiftInFront(charIrreversible > 0 && units.size() <= 2 ? u"?" : character, output);
+      if (shift > 0 && shift <= room - written) {
+        put(std::string_view(output).substr(0, shift));
+        output.erase(0, shift);
+      }
+      pending = true;
+      pendingBytes.assign(in + committed, fed - committed);
+      pendingOutput = std::move(output);
+      pendingUnits = units.substr(encoded);
+      pendingCharacter = std::move(character);
+      pendingIrreversible = charIrreversible;
+      pendingSkipped = charSkipped;
+      return answer(E2BIG);
+    }
+    put(output);
+    irreversible += charIrreversible;
+    skipped = skipped || charSkipped;
+    if (unmappable) {
+      pending = true;
+      pendingBytes.assign(in + committed, fed - committed);
+      pendingUnits = units.substr(encoded);
+      return answer(EILSEQ);
+    }
+    committed = boundary = fed;
+    units.clear();
+  }
+}
+
+extern "C" {
+
+kelvo_iconv_t kelvo_iconv_open(const char* tocode, const char* fromcode) {
+  const auto fail = [](int error) {
+    errno = error;
+    return reinterpret_cast<kelvo_iconv_t>(-1);
+  };
+  if (!tocode || !fromcode) return fail(EINVAL);
+  try {
+    Options options, ignored;
+    std::string to = SplitSuffixes(tocode, options);
+    std::string from = SplitSuffixes(fromcode, ignored);
+    // An empty name is the locale's charset, as for iconv_open.
+    if (to.empty()) to = nl_langinfo(CODESET);
+    if (from.empty()) from = nl_langinfo(CODESET);
+    kelvo::Expected<kelvo::Charset> target = kelvo::Charset::for_label(to);
+    kelvo::Expected<kelvo::Charset> source = kelvo::Charset::for_label(from);
+    if (!target || !source || !target->can_encode() || !source->can_decode()) return fail(EINVAL);
+    auto h = std::make_unique<kelvo_iconv_handle>();
+    h->options = options;
+    h->source = *source;
+    h->toName = target->name();
+    h->fromName = source->name();
+    h->fromUnicode = source->name().rfind("UTF-", 0) == 0;
+    h->decoder = h->NewDecoder();
+    h->encoder = kelvo::api::NewEncoder(target->name());
+    if (!h->decoder || !h->encoder) return fail(EINVAL);
+    h->encoder->SetErrorBehavior(kelvo::ON_ERROR_SIGNAL, nullptr, 0);
+    return h.release();
+  } catch (const std::bad_alloc&) {
+    return fail(ENOMEM);
+  } catch (...) {
+    return fail(EINVAL);
+  }
+}
+
+size_t kelvo_iconv(kelvo_iconv_t cd, char** inbuf, size_t* inbytesleft, char** outbuf, size_t* outbytesleft) {
+  if (!cd || cd == reinterpret_cast<kelvo_iconv_t>(-1) || cd->magic != kMagic) {
+    errno = EBADF;
+    return kFailed;
+  }
+  try {
+    if (!inbuf || !*inbuf) return cd->Flush(outbuf, outbytesleft);
+    return cd->Convert(inbuf, inbytesleft, outbuf, outbytesleft);
+  } catch (const std::bad_alloc&) {
+    errno = ENOMEM;
+    return kFailed;
+  } catch (...) {
+    errno = EINVAL;
+    return kFailed;
+  }
+}
+
+int kelvo_iconv_close(kelvo_iconv_t cd) {
+  if (!cd || cd == reinterpret_cast<kelvo_iconv_t>(-1) || cd->magic != kMagic) {
+    errno = EBADF;
+    return -1;
+  }
+  cd->magic = 0;
+  delete cd;
+  return 0;
+}
+
+}  // extern "C"
