@@ -517,6 +517,7 @@ struct Encoder::Impl {
           if (--n == 0) {
             heldHigh = src[0];
             step.read += 1;
+            position += 1;  // counted now, as the offsets of the pair it starts assume
             continue;
           }
         }
