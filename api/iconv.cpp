@@ -43,6 +43,30 @@ constexpr size_t kShiftLog = 16;
 bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
+bool HasLoneSurrogate(std::u16string_view units) {
+  for (size_t i = 0; i < units.size(); ++i) {
+    if (IsHigh(units[i]) && i + 1 < units.size() && IsLow(units[i + 1])) {
+      ++i;
+      continue;
+    }
+    if (IsHigh(units[i]) || IsLow(units[i])) return true;
+  }
+  return false;
+}
+
+void DropLoneSurrogates(std::u16string& units) {
+  std::u16string kept;
+  for (size_t i = 0; i < units.size(); ++i) {
+    if (IsHigh(units[i]) && i + 1 < units.size() && IsLow(units[i + 1])) {
+      kept += units.substr(i, 2);
+      ++i;
+    } else if (!IsHigh(units[i]) && !IsLow(units[i])) {
+      kept += units[i];
+    }
+  }
+  units = std::move(kept);
+}
+
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -86,6 +110,7 @@ struct kelvo_iconv_handle {
   std::string fromName, toName;
   std::optional<kelvo::Charset> source;
   bool fromUnicode = false;  // a UTF-* source, whose U+FFFD is always its own
+  bool fromUtf8 = false;
   Options options;
   QvPtr<UnicodeDecoder> decoder;
   QvPtr<UnicodeEncoder> encoder;
@@ -444,11 +469,30 @@ size_t kelvo_iconv_handle::Convert(char** inbuf, size_t* inbytesleft, char** out
         lastHeld = r == STATUS_MORE_INPUT;
         units.append(reinterpret_cast<const char16_t*>(buffer), static_cast<size_t>(std::clamp(destLength, 0, 16)));
         // Nothing yet, or a high surrogate whose partner comes next: read on.
-        ready = !units.empty() && !IsHigh(units.back()) && r != STATUS_MORE_INPUT;
+        // (UTF-8 has no partner to give: its surrogates are invalid alone.)
+        ready = !units.empty() && (!IsHigh(units.back()) || fromUtf8) && r != STATUS_MORE_INPUT;
       }
       if (fed - boundary > 1) LogShift(in + boundary, fed - boundary);
       readAny = true;
 
+      // A surrogate without its partner (which some decoders let through
+      // from UTF-8 of a surrogate or from broken UTF-16) is invalid input:
+      // iconv's output is well-formed text. //IGNORE drops just the
+      // surrogate.
+      if (HasLoneSurrogate(units)) {
+        if (!options.ignore) {
+          committed = boundary;
+          pending = pendingInvalid = true;
+          pendingBytes.assign(in + committed, fed - committed);
+          return answer(EILSEQ);
+        }
+        skipped = true;
+        DropLoneSurrogates(units);
+        if (units.empty()) {
+          committed = boundary = fed;
+          continue;
+        }
+      }
       // U+FFFD for bytes that have no character is invalid input to iconv.
       if (units.size() == 1 && units[0] == 0xFFFD && !OwnReplacement(in + boundary, fed - boundary)) {
         if (!options.ignore) {
@@ -536,6 +580,7 @@ kelvo_iconv_t kelvo_iconv_open(const char* tocode, const char* fromcode) {
     h->toName = target->name();
     h->fromName = source->name();
     h->fromUnicode = source->name().rfind("UTF-", 0) == 0;
+    h->fromUtf8 = source->name() == "UTF-8";
     h->decoder = h->NewDecoder();
     h->encoder = kelvo::api::NewEncoder(target->name());
     if (!h->decoder || !h->encoder) return fail(EINVAL);

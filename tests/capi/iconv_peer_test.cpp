@@ -212,7 +212,7 @@ TEST(IconvPeer, InvalidByteAtEveryOffset) {
   };
   const std::vector<Source> sources = {
       {"ISO-8859-1", "UTF-8", "ab\xC3\xA9", {"\xFF", "\x80", "\xC3", "\xE3\x81"}},
-      {"UTF-16LE", "UTF-8", "a\xE6\xBC\xA2\xF0\x9F\x98\x80", {"\xFF", "\xF0\x9F", "\xBF", "\xE0\x80"}},
+      {"UTF-16LE", "UTF-8", "a\xE6\xBC\xA2\xF0\x9F\x98\x80", {"\xFF", "\xF0\x9F", "\xBF", "\xE0\x80", "\xED\xA0\x80", "\xED\xBF\xBF"}},
       {"UTF-8", "EUC-JP", "a\xA4\xA2", {"\xFF", "\xA4"}},
       {"UTF-8", "ISO-8859-7", "a\xE1z", {"\xAE", "\xFF"}},
       // Between characters and sequences: inside an escape sequence the two
@@ -240,6 +240,9 @@ TEST(IconvPeer, TextCutAtEveryLength) {
       {"UTF-8", "EUC-JP", kJapaneseEuc},
       {"UTF-8", "ISO-2022-JP", kJapaneseJis},
       {"UTF-8", "UTF-16LE", std::string("a\0=\xD8\0\xDE", 6)},
+      // Surrogates out of place.
+      {"UTF-8", "UTF-16LE", std::string("a\0\0\xDE" "b\0", 6)},
+      {"UTF-8", "UTF-16BE", std::string("\0a\xD8\0\0b", 6)},
   };
   for (const Case& c : cases)
     for (size_t length = 0; length <= c.input.size(); ++length) ExpectAlike({c.to, c.from, c.input.substr(0, length)}, 8);
@@ -319,18 +322,76 @@ TEST(IconvPeer, ResetWithoutOutput) {
   }
 }
 
-// Where kelvo chooses otherwise, on purpose.
-TEST(IconvDeviations, TranslitIsTheReplacementCharacter) {
-  // glibc's locale tables give "EUR" for the euro sign; kelvo gives "?".
-  kelvo_iconv_t cd = kelvo_iconv_open("ISO-8859-1//TRANSLIT", "UTF-8");
-  char text[] = "\xE2\x82\xAC" "1";
-  char* in = text;
-  size_t inleft = 4;
-  char out[8];
-  char* o = out;
-  size_t outleft = sizeof out;
-  EXPECT_EQ(kelvo_iconv(cd, &in, &inleft, &o, &outleft), 1u);
-  EXPECT_EQ(std::string(out, static_cast<size_t>(o - out)), "?1");
+// Where kelvo and glibc differ, on purpose or by their tables: each row is
+// one input in one call, with both answers.
+TEST(IconvDeviations, Listed) {
+  struct Row {
+    const char* to;
+    const char* from;
+    std::string input;
+    std::string kelvo, glibc;
+  };
+  const std::vector<Row> rows = {
+      // //TRANSLIT is the charset's replacement: no look-alikes from
+      // glibc's locale tables ("EUR" for the euro sign).
+      {"ISO-8859-1//TRANSLIT", "UTF-8", "\xE2\x82\xAC" "1", "1 read 4 wrote 3F31\n", "1 read 4 wrote 45555231\n"},
+      // UTF-16 without a byte-order mark is big-endian (RFC 2781); glibc
+      // reads it little-endian.
+      {"UTF-8", "UTF-16", std::string("\0a", 2), "0 read 2 wrote 61\n", "0 read 2 wrote E68480\n"},
+      // Bytes kelvo's decoders judge only with the byte after them: at the
+      // end of an input they are a cut character, where glibc rejects them
+      // at once (with the next byte both reject them at the same place).
+      {"UTF-16LE", "UTF-8", "a\xC0", "-1/EINVAL read 1 wrote 6100\n", "-1/EILSEQ read 1 wrote 6100\n"},
+      {"UTF-8", "ISO-2022-JP", "\x1B$B\x80", "-1/EINVAL read 3 wrote \n", "-1/EILSEQ read 3 wrote \n"},
+      // Tables: windows-1252's five unassigned bytes are C1 controls in
+      // kelvo; Shift_JIS 0xFF and an invalid pair are characters of
+      // kelvo's Shift_JIS.
+      {"UTF-8", "WINDOWS-1252", "\x81", "0 read 1 wrote C281\n", "-1/EILSEQ read 0 wrote \n"},
+      {"UTF-8", "SHIFT_JIS", "\xFF", "0 read 1 wrote EFA3B3\n", "-1/EILSEQ read 0 wrote \n"},
+      // glibc passes SO through ISO-2022-JP's two-byte sets, which do not use it.
+      {"UTF-8", "ISO-2022-JP", "\x1B$B\x0E", "-1/EILSEQ read 3 wrote \n", "0 read 4 wrote 0E\n"},
+  };
+  for (const Row& row : rows) {
+    for (const Trio* t : {&kKelvo, &kGlibc}) {
+      void* cd = t->open(row.to, row.from);
+      ASSERT_NE(cd, nullptr) << row.to << " " << row.from;
+      std::string pending = row.input, output;
+      EXPECT_EQ(Call(*t, cd, pending, 64, output).line, t == &kKelvo ? row.kelvo : row.glibc)
+          << t->name << " " << row.from << " -> " << row.to;
+      t->close(cd);
+    }
+  }
+}
+
+// A caller that gives other bytes than those E2BIG or EINVAL left at *inbuf
+// gets them converted as they are: nothing of the held character leaks in.
+TEST(IconvProtocol, OtherInputAfterAnIncompleteOrFullCall) {
+  kelvo_iconv_t cd = kelvo_iconv_open("UTF-16BE", "UTF-8");
+  ASSERT_NE(cd, reinterpret_cast<kelvo_iconv_t>(-1));
+  auto call = [&](std::string input, size_t room, std::string& output) {
+    char* in = input.data();
+    size_t inleft = input.size();
+    std::vector<char> buffer(room + 1);
+    char* out = buffer.data();
+    size_t outleft = room;
+    errno = 0;
+    const size_t r = kelvo_iconv(cd, &in, &inleft, &out, &outleft);
+    output.assign(buffer.data(), static_cast<size_t>(out - buffer.data()));
+    return std::to_string(static_cast<long long>(r)) + "/" + (r == static_cast<size_t>(-1) ? ErrnoName(errno) : "") +
+           " read " + std::to_string(input.size() - inleft);
+  };
+  std::string output;
+  EXPECT_EQ(call("\xE3\x81", 8, output), "-1/EINVAL read 0");
+  EXPECT_EQ(call("b", 8, output), "0/ read 1");
+  EXPECT_EQ(Hex(output.data(), output.size()), "0062");
+  EXPECT_EQ(call("\xE3\x81\x82z", 1, output), "-1/E2BIG read 0");
+  EXPECT_EQ(call("yz", 8, output), "0/ read 2");
+  EXPECT_EQ(Hex(output.data(), output.size()), "0079007A");
+  // The same bytes at another address are the same character.
+  EXPECT_EQ(call("\xE3\x81\x82", 1, output), "-1/E2BIG read 0");
+  std::string moved = "\xE3\x81\x82!";
+  EXPECT_EQ(call(moved, 8, output), "0/ read 4");
+  EXPECT_EQ(Hex(output.data(), output.size()), "30420021");
   kelvo_iconv_close(cd);
 }
 
