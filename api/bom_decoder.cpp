@@ -15,15 +15,9 @@ void ByteOrderMarkDecoder::Judge() {
   const auto at = [&](size_t i) { return static_cast<uint8_t>(held[i]); };
   if (unitSize == 2) {
     if (held.size() < 2) return;
-    if (at(0) == 0xFE && at(1) == 0xFF) {
-      chosen = bigEndian.get();
-      held.erase(0, 2);
-    } else if (at(0) == 0xFF && at(1) == 0xFE) {
-      chosen = littleEndian.get();
-      held.erase(0, 2);
-    } else {
-      chosen = bigEndian.get();
-    }
+    // The UTF-16 decoders drop a leading mark of their own order
+    // themselves, so the mark goes on to the one it names.
+    chosen = at(0) == 0xFF && at(1) == 0xFE ? littleEndian.get() : bigEndian.get();
     return;
   }
   // UTF-32: a prefix of neither mark is judged at once.
@@ -51,7 +45,7 @@ Result ByteOrderMarkDecoder::Convert(const char* src, int32_t* srcLength, Unicha
     if (!chosen) {
       *srcLength = offered;
       *destLength = 0;
-      return STATUS_MORE_INPUT;
+      return held.empty() ? STATUS_OK : STATUS_MORE_INPUT;
     }
   }
   const char* rest = src + take;
@@ -62,8 +56,8 @@ Result ByteOrderMarkDecoder::Convert(const char* src, int32_t* srcLength, Unicha
     *srcLength = std::clamp(length + take, QV_FAILED(r) ? -1 : 0, offered);
     return r;
   }
-  // Bytes held before the mark was judged (fewer than a unit once a mark is
-  // dropped) go first, with this call's input behind them in one buffer, so
+  // Bytes held before the mark was judged (a UTF-16 mark, or fewer than a
+  // unit) go first, with this call's input behind them in one buffer, so
   // that the delegate sees one stream. They were counted when they came: a
   // fault inside them is named as the byte before this input.
   std::string joined = held;

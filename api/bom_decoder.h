@@ -1,6 +1,7 @@
 // A decoder for the labels that leave the byte order to the text: "UTF-16"
 // and "UTF-32". It reads the byte-order mark (FE FF / FF FE, 00 00 FE FF /
-// FF FE 00 00), drops it, and hands the rest to the big- or little-endian
+// FF FE 00 00), drops it (the UTF-16 decoders drop a mark of their own
+// order themselves), and hands the rest to the big- or little-endian
 // decoder; without a mark the text is big-endian (RFC 2781). The first bytes
 // may come in any number of pieces: until the mark is judged they are held,
 // and then given to the chosen decoder before the new input.

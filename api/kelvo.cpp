@@ -37,6 +37,32 @@ constexpr char16_t kReplacementCharacter = 0xFFFD;
 bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
+// The length of the front of src[0, n) that holds no lone surrogate (and no
+// high one that the end of the input, at `left`, cuts). Four units at a
+// time while none of them is a surrogate.
+size_t UpToLoneSurrogate(const char16_t* src, size_t n, size_t left) {
+  size_t i = 0;
+  while (i < n) {
+    while (i + 4 <= n) {
+      uint64_t x;
+      std::memcpy(&x, src + i, sizeof x);
+      const uint64_t t = (x & 0xF800F800F800F800u) ^ 0xD800D800D800D800u;  // a zero lane: a surrogate
+      if (((t - 0x0001000100010001u) & ~t & 0x8000800080008000u) != 0) break;
+      i += 4;
+    }
+    if (i >= n) break;
+    const char16_t u = src[i];
+    if (!IsHigh(u) && !IsLow(u)) {
+      ++i;
+    } else if (IsHigh(u) && i + 1 < left && IsLow(src[i + 1])) {
+      i += 2;
+    } else {
+      return i;
+    }
+  }
+  return std::min(i, n);
+}
+
 size_t AddSat(size_t a, size_t b) { return a > kSizeMax - b ? kSizeMax : a + b; }
 size_t MulSat(size_t a, size_t b) { return b != 0 && a > kSizeMax / b ? kSizeMax : a * b; }
 
@@ -105,7 +131,9 @@ std::string Error::message() const {
     case ErrorKind::kUnmappable:
       return "U+" + hex(code_point, code_point > 0xFFFF ? 6 : 4) + " at offset " + std::to_string(offset) +
              " cannot be written in " + label;
-    case ErrorKind::kStartup: return "cannot start the converters (0x" + hex(static_cast<uint32_t>(status), 8) + ")";
+    case ErrorKind::kStartup:
+      return "cannot start the converters (0x" + hex(static_cast<uint32_t>(status), 8) +
+             "): is the data directory with res/charsetalias.properties there? (KELVO_DATA_DIR names it)";
     case ErrorKind::kInternal: break;
   }
   return "converter failure (0x" + hex(static_cast<uint32_t>(status), 8) + ")";
@@ -116,6 +144,10 @@ std::string Error::message() const {
 Expected<Charset> Charset::for_label(std::string_view label) {
   if (Result r = api::Start(); QV_FAILED(r)) return MakeError(ErrorKind::kStartup, std::string(label), r);
   api::CharsetFacts facts = api::Lookup(label);
+  // The module has UTF-32BE and UTF-32LE only; the label that leaves the
+  // order to the text decodes by its byte-order mark.
+  if (facts.name.empty() && (api::EqualsIgnoringAsciiCase(label, "utf-32") || api::EqualsIgnoringAsciiCase(label, "csutf32")))
+    facts.name = "UTF-32";
   if (facts.name.empty()) return MakeError(ErrorKind::kUnknownLabel, std::string(label));
   std::string decoder = facts.decodes ? facts.name : std::string();
   int bom = 0;
@@ -184,6 +216,8 @@ struct Decoder::Impl {
   size_t pendingBegin = 0, pendingEnd = 0;
   std::optional<Error> pendingError;  // met after the pending units
   bool holds = false;                 // the decoder holds part of a character
+  std::string endProbe;               // see OpenAtEnd; empty for decoders that say so themselves
+  bool probed = false;
   uint64_t position = 0;              // bytes consumed since the start
   char lastByte = 0;                  // the last byte consumed (a held byte a fault may name)
   size_t replaced = 0;
@@ -198,31 +232,93 @@ struct Decoder::Impl {
   // `final`. Returns false when the output is full.
   template <class Out>
   bool Flush(std::span<Out> out, size_t& written, bool final) {
-    while (pendingBegin < pendingEnd) {
-      const char16_t u = stage[pendingBegin];
-      size_t units = 1;
-      char32_t c = u;
-      if (IsHigh(u)) {
-        if (pendingBegin + 1 == pendingEnd && !final) return true;
-        if (pendingBegin + 1 < pendingEnd && IsLow(stage[pendingBegin + 1])) {
-          units = 2;
-          c = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (stage[pendingBegin + 1] - 0xDC00);
-        }
+    if constexpr (std::is_same_v<Out, char16_t>) {
+      // UTF-16 out: one copy, short of a pair the room would cut or of a
+      // high surrogate whose partner has not come yet.
+      const size_t available = Pending();
+      size_t take = std::min(available, out.size() - written);
+      if (take > 0 && IsHigh(stage[pendingBegin + take - 1]) &&
+          (take < available ? IsLow(stage[pendingBegin + take]) : !final))
+        --take;
+      std::memcpy(out.data() + written, stage.data() + pendingBegin, take * sizeof(char16_t));
+      written += take;
+      pendingBegin += take;
+      if (pendingBegin == pendingEnd) {
+        pendingBegin = pendingEnd = 0;
+        return true;
       }
-      if constexpr (std::is_same_v<Out, char16_t>) {
-        if (out.size() - written < units) return false;
-        for (size_t i = 0; i < units; ++i) out[written++] = stage[pendingBegin + i];
-      } else {
-        // A lone surrogate has no UTF-8 form: U+FFFD.
-        if (units == 1 && (IsHigh(u) || IsLow(u))) c = kReplacementCharacter;
-        const size_t need = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-        if (out.size() - written < need) return false;
-        AppendUtf8(c, out.data(), written);
-      }
-      pendingBegin += units;
+      return Pending() == 1 && IsHigh(stage[pendingBegin]) && !final;
+    } else {
+      return FlushUtf8(out.data(), out.size(), written, final);
     }
-    pendingBegin = pendingEnd = 0;
-    return true;
+  }
+
+  // UTF-8 out: whole characters while they fit; a lone surrogate has no
+    // UTF-8 form and is written as U+FFFD.
+  bool FlushUtf8(char* data, size_t size, size_t& written, bool final) {
+    char* o = data + written;
+    char* const end = data + size;
+    const char16_t* p = stage.data() + pendingBegin;
+    const char16_t* const pe = stage.data() + pendingEnd;
+    bool full = false;
+    while (p < pe) {
+      // Eight ASCII units at a time.
+      while (pe - p >= 8 && end - o >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, p, sizeof a);
+        std::memcpy(&b, p + 4, sizeof b);
+        if (((a | b) & 0xFF80FF80FF80FF80u) != 0) break;
+        for (int k = 0; k < 8; ++k) o[k] = static_cast<char>(p[k]);
+        o += 8;
+        p += 8;
+      }
+      if (p == pe) break;
+      char32_t c = *p;
+      size_t units = 1;
+      if (c < 0x80) {
+        if (o == end) {
+          full = true;
+          break;
+        }
+        *o++ = static_cast<char>(c);
+        ++p;
+        continue;
+      }
+      if (c < 0x800 && end - o >= 2) {
+        o[0] = static_cast<char>(0xC0 | (c >> 6));
+        o[1] = static_cast<char>(0x80 | (c & 0x3F));
+        o += 2;
+        ++p;
+        continue;
+      }
+      if (IsHigh(*p)) {
+        if (p + 1 == pe && !final) break;  // its partner may come
+        if (p + 1 < pe && IsLow(p[1])) {
+          c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
+          units = 2;
+        } else {
+          c = kReplacementCharacter;
+        }
+      } else if (IsLow(*p)) {
+        c = kReplacementCharacter;
+      }
+      const size_t need = c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+      if (static_cast<size_t>(end - o) < need) {
+        full = true;
+        break;
+      }
+      size_t n = 0;
+      AppendUtf8(c, o, n);
+      o += n;
+      p += units;
+    }
+    written = static_cast<size_t>(o - data);
+    pendingBegin = static_cast<size_t>(p - stage.data());
+    if (pendingBegin == pendingEnd) {
+      pendingBegin = pendingEnd = 0;
+      return true;
+    }
+    return !full;
   }
 
   template <class Out>
@@ -241,6 +337,10 @@ struct Decoder::Impl {
         return step;
       }
       if (step.read == input.size()) {
+        if (last && !holds && !endProbe.empty() && !probed) {
+          probed = true;
+          holds = OpenAtEnd();
+        }
         if (last && holds) {
           // The text ended inside a character.
           decoder->Reset();
@@ -264,17 +364,41 @@ struct Decoder::Impl {
         pendingEnd -= pendingBegin;
         pendingBegin = 0;
       }
-      const size_t room = std::clamp(out.size() - step.written, kLeastStage, kStage - 1) ;
-      const size_t roomLeft = std::min(room, stage.size() - pendingEnd);
+      // UTF-16 out with nothing waiting and room enough: straight into the
+      // caller's destination; a high surrogate at its end is taken back
+      // into the stage until its partner comes.
+      bool direct = false;
+      Unichar* target;
+      size_t roomLeft;
+      if constexpr (std::is_same_v<Out, char16_t>) {
+        direct = Pending() == 0 && out.size() - step.written >= kLeastStage;
+      }
+      if (direct) {
+        target = reinterpret_cast<Unichar*>(out.data() + step.written);
+        roomLeft = std::min<size_t>(out.size() - step.written, kInt32Max);
+      } else {
+        const size_t room = std::clamp(out.size() - step.written, kLeastStage, kStage - 1);
+        target = reinterpret_cast<Unichar*>(stage.data() + pendingEnd);
+        roomLeft = std::min(room, stage.size() - pendingEnd);
+      }
       const size_t from = step.read;
       int32_t srcLength = static_cast<int32_t>(std::min<size_t>(input.size() - from, kInt32Max));
       const int32_t offered = srcLength;
       int32_t destLength = static_cast<int32_t>(roomLeft);
       const bool heldBefore = holds;
-      Result r = decoder->Convert(bytes + from, &srcLength, reinterpret_cast<Unichar*>(stage.data() + pendingEnd),
-                                  &destLength);
+      Result r = decoder->Convert(bytes + from, &srcLength, target, &destLength);
       destLength = std::clamp(destLength, 0, static_cast<int32_t>(roomLeft));
-      pendingEnd += static_cast<size_t>(destLength);
+      if (direct) {
+        step.written += static_cast<size_t>(destLength);
+        if (destLength > 0 && IsHigh(target[destLength - 1])) {
+          stage[0] = target[destLength - 1];
+          pendingBegin = 0;
+          pendingEnd = 1;
+          step.written -= 1;
+        }
+      } else {
+        pendingEnd += static_cast<size_t>(destLength);
+      }
       if (QV_SUCCEEDED(r)) {
         srcLength = std::clamp(srcLength, 0, offered);
         Consume(input, step, static_cast<size_t>(srcLength));
@@ -290,6 +414,8 @@ struct Decoder::Impl {
       // a byte held from the previous input, and inside this input otherwise.
       int64_t skip = static_cast<int64_t>(from) + std::clamp(srcLength, -1, offered);
       skip = std::max<int64_t>(skip, heldBefore ? static_cast<int64_t>(from) - 1 : static_cast<int64_t>(from));
+      // A decoder that fails having taken all it was given names its last byte.
+      skip = std::min<int64_t>(skip, static_cast<int64_t>(input.size()) - 1);
       decoder->Reset();
       holds = false;
       Error e = MakeError(ErrorKind::kMalformed, charset.name(), r);
@@ -305,6 +431,21 @@ struct Decoder::Impl {
         ++replaced;
       }
     }
+  }
+
+  // Whether the text ended inside a character of a decoder that answers
+  // STATUS_OK while one is open (it finishes a character only when the
+  // character's last byte comes): a probe that closes every state of a
+  // text that ended well decodes as a newline alone.
+  bool OpenAtEnd() {
+    Unichar out[16];
+    int32_t srcLength = static_cast<int32_t>(endProbe.size());
+    int32_t destLength = 16;
+    Result r = decoder->Convert(endProbe.data(), &srcLength, out, &destLength);
+    const bool open = !(r == STATUS_OK && srcLength == static_cast<int32_t>(endProbe.size()) && destLength == 1 &&
+                        out[0] == u'\n');
+    decoder->Reset();
+    return open;
   }
 
   void Consume(std::string_view input, Step& step, size_t n) {
@@ -339,6 +480,9 @@ Expected<Decoder> Charset::new_decoder(DecodeErrors errors) const {
   impl->errors = errors;
   impl->decoder = std::move(d);
   impl->stage.resize(Decoder::Impl::kStage);
+  const std::string& n = decoder_name();
+  if (n == "Shift_JIS" || n == "EUC-JP" || n == "ISO-2022-CN") impl->endProbe = "\n";
+  if (n == "ISO-2022-JP") impl->endProbe = "\x1B(B\n";  // a newline in a two-byte set is malformed
   return CharsetAccess::MakeDecoder(std::move(impl));
 }
 
@@ -361,6 +505,7 @@ void Decoder::reset() {
   impl_->pendingBegin = impl_->pendingEnd = 0;
   impl_->pendingError.reset();
   impl_->holds = false;
+  impl_->probed = false;
   impl_->position = 0;
   impl_->replaced = 0;
 }
@@ -497,41 +642,68 @@ struct Encoder::Impl {
         step.status = Status::kInputEmpty;
         return step;
       }
+      // A character the charset cannot write: false when the step ends.
+      auto unwritable = [&](char32_t c, uint64_t offset) {
+        if (errors == EncodeErrors::kStop) {
+          Error e = MakeError(ErrorKind::kUnmappable, charset.name(), STATUS_ENC_NO_MAPPING);
+          e.offset = offset;
+          e.code_point = c;
+          step.status = Status::kError;
+          step.error = std::move(e);
+          return false;
+        }
+        if (errors == EncodeErrors::kSkip)
+          ++skipped;
+        else
+          pendingFallback.emplace(c, offset);
+        return true;
+      };
       // The units to give the encoder: a held high surrogate with its
-      // partner, or a slice of the input whose bytes certainly fit.
+      // partner, or a slice of the input whose bytes certainly fit. A lone
+      // surrogate is a character no charset has; it never reaches the
+      // encoder (some hold a high surrogate and drop it when no partner
+      // comes), the policy takes it.
       char16_t pair[2];
       const char16_t* src;
       size_t n;
       bool fromPair = false;
       if (heldHigh) {
+        if (left == 0 || !IsLow(input[step.read])) {
+          const char32_t c = *heldHigh;
+          heldHigh.reset();
+          if (!unwritable(c, position - 1)) return step;
+          continue;
+        }
         pair[0] = *heldHigh;
-        n = 1;
-        if (left > 0 && IsLow(input[step.read])) pair[n++] = input[step.read];
+        pair[1] = input[step.read];
+        n = 2;
         src = pair;
         fromPair = true;
       } else {
         src = input.data() + step.read;
-        n = std::min<size_t>(left, kInt32Max);
-        // A high surrogate at the end waits for its partner.
-        if (!last && IsHigh(src[n - 1]) && n == left) {
-          if (--n == 0) {
-            heldHigh = src[0];
+        const size_t room = out.size() - step.written;
+        // A surrogate in front that is lone, or a high one the end of the
+        // input cuts from its partner.
+        if (IsHigh(src[0]) || IsLow(src[0])) {
+          if (!(IsHigh(src[0]) && left >= 2 && IsLow(src[1]))) {
             step.read += 1;
-            position += 1;  // counted now, as the offsets of the pair it starts assume
+            position += 1;
+            if (IsHigh(src[0]) && left == 1 && !last) {
+              heldHigh = src[0];
+              continue;
+            }
+            if (!unwritable(src[0], position - 1)) return step;
             continue;
           }
         }
-        const size_t room = out.size() - step.written;
-        while (n > 0 && Bound(n) > room) {
-          size_t less = n / 2;
-          if (less > 0 && IsHigh(src[less - 1]) && IsLow(src[less])) --less;
-          n = less;
-        }
-        if (n == 0) {
-          // Room for a pair, if that is what comes next.
-          const size_t want = left >= 2 && IsHigh(src[0]) && IsLow(src[1]) ? 2 : 1;
-          if (Bound(want) <= room) n = want;
-        }
+        // As many units as certainly fit: about a byte a unit to begin
+        // with, halved until the encoder's bound says so; a pair stays whole.
+        n = std::min<size_t>({left, room + 2, kInt32Max - 1});
+        while (n > 1 && Bound(n) > room) n /= 2;
+        if (n > 0 && Bound(n) > room) n = 0;
+        if (n > 0 && n < left && IsHigh(src[n - 1]) && IsLow(src[n])) n = n >= 2 ? n - 1 : 0;
+        if (n == 0 && left >= 2 && IsHigh(src[0]) && IsLow(src[1]) && Bound(2) <= room) n = 2;
+        n = UpToLoneSurrogate(src, n, left);
       }
       if (n == 0 || Bound(n) > out.size() - step.written) {
         step.status = Status::kOutputFull;
@@ -544,22 +716,18 @@ struct Encoder::Impl {
                                   &destLength);
       srcLength = std::clamp(srcLength, 0, static_cast<int32_t>(n));
       step.written += static_cast<size_t>(std::clamp(destLength, 0, room));
-      // Units of the input this call consumed (the held high surrogate was
+      // Units of the input this call consumed (a held high surrogate was
       // counted when it came).
-      auto taken = [&](int32_t k) { return fromPair ? static_cast<size_t>(std::max(k - 1, 0)) : static_cast<size_t>(k); };
+      const size_t taken = fromPair ? static_cast<size_t>(std::max(srcLength - 1, 0)) : static_cast<size_t>(srcLength);
       if (fromPair && srcLength > 0) heldHigh.reset();
-      const uint64_t base = position;
-      step.read += taken(srcLength);
-      position += taken(srcLength) ;
-      if (fromPair && srcLength == 0) {
-        step.status = Status::kOutputFull;
-        return step;
-      }
+      const uint64_t base = fromPair ? position - 1 : position;  // where src[0] stands
+      step.read += taken;
+      position += taken;
       if (r == STATUS_ENC_NO_MAPPING && srcLength > 0) {
         // src[srcLength-1] cannot be written; a pair is one character.
         const size_t at = static_cast<size_t>(srcLength - 1);
         char32_t c = src[at];
-        uint64_t offset = (fromPair ? base - 1 : base) + at;
+        uint64_t offset = base + at;
         if (IsHigh(src[at]) && at + 1 < n && IsLow(src[at + 1])) {
           c = 0x10000 + ((static_cast<char32_t>(src[at]) - 0xD800) << 10) + (src[at + 1] - 0xDC00);
           step.read += 1;
@@ -568,19 +736,7 @@ struct Encoder::Impl {
           c = 0x10000 + ((static_cast<char32_t>(src[at - 1]) - 0xD800) << 10) + (src[at] - 0xDC00);
           offset -= 1;
         }
-        if (errors == EncodeErrors::kStop) {
-          Error e = MakeError(ErrorKind::kUnmappable, charset.name(), r);
-          e.offset = offset;
-          e.code_point = c;
-          step.status = Status::kError;
-          step.error = std::move(e);
-          return step;
-        }
-        if (errors == EncodeErrors::kSkip) {
-          ++skipped;
-          continue;
-        }
-        pendingFallback.emplace(c, offset);
+        if (!unwritable(c, offset)) return step;
         continue;
       }
       if (QV_FAILED(r)) {
@@ -588,6 +744,11 @@ struct Encoder::Impl {
         e.offset = position;
         step.status = Status::kError;
         step.error = std::move(e);
+        return step;
+      }
+      if (srcLength == 0 && destLength <= 0) {
+        // The bound said the bytes fit, yet nothing moved.
+        step.status = Status::kOutputFull;
         return step;
       }
       // STATUS_OK, STATUS_ENC_MORE_INPUT (the encoder holds a high surrogate),

@@ -78,6 +78,15 @@ Runtime& TheRuntime() {
       startCount.fetch_add(1, std::memory_order_relaxed);
     }
     if (QV_SUCCEEDED(r)) {
+      // Every lookup by name reads the alias file; without it a good label
+      // would look unknown, so the start fails instead.
+      qvCString path;
+      std::error_code error;
+      if (QV_FAILED(QV_ResolveResourceURL("resource:/res/charsetalias.properties", path)) ||
+          !std::filesystem::is_regular_file(path.c_str(), error))
+        r = STATUS_NOT_AVAILABLE;
+    }
+    if (QV_SUCCEEDED(r)) {
       QvPtr<qvIArray> array;
       if (QV_SUCCEEDED(rt->catalog->ListDecoders(array.StartAssignment()))) rt->decoders = AtomNames(array.get());
       if (QV_SUCCEEDED(rt->catalog->ListEncoders(array.StartAssignment()))) rt->encoders = AtomNames(array.get());
@@ -90,14 +99,6 @@ Runtime& TheRuntime() {
   return *runtime;
 }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
 bool Has(const std::vector<std::string>& names, std::string_view name) {
   for (const std::string& n : names)
     if (n == name) return true;
@@ -105,6 +106,14 @@ bool Has(const std::vector<std::string>& names, std::string_view name) {
 }
 
 }  // namespace
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
 
 std::string ChooseDataDirectory(const std::string& library) {
   if (const char* dir = std::getenv("KELVO_DATA_DIR"); dir && *dir) return dir;
@@ -119,6 +128,9 @@ std::string ChooseDataDirectory(const std::string& library) {
 }
 
 Result Start() { return TheRuntime().status; }
+
+const std::vector<std::string>& DecoderNames() { return TheRuntime().decoders; }
+const std::vector<std::string>& EncoderNames() { return TheRuntime().encoders; }
 
 int StartCount() { return startCount.load(std::memory_order_relaxed); }
 

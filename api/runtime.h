@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/qv_ptr.h"
 #include "host/unicode_converters.h"
@@ -27,6 +28,13 @@ int StartCount();
 // The charset a label names: the alias file's preferred name, else a
 // charset whose name matches ignoring ASCII case, as kelvo-conv resolves.
 CharsetFacts Lookup(std::string_view label);
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// The charsets with a decoder, and with an encoder, in the manager's order
+// (empty when the start failed).
+const std::vector<std::string>& DecoderNames();
+const std::vector<std::string>& EncoderNames();
 
 // New converters of their own (never a shared instance), or null.
 QvPtr<UnicodeDecoder> NewDecoder(std::string_view charset);

@@ -225,9 +225,14 @@ std::string PreferredName(CharsetCatalog* catalog, const std::vector<std::string
   return CanonicalName(names, name);
 }
 
+#ifndef KELVO_BIN_TO_DATA
+#define KELVO_BIN_TO_DATA "../share/kelvo"
+#endif
+
 // The data directory (property files) kelvo's services read: $KELVO_DATA_DIR
 // when set, else a "data" folder beside the executable (a build tree), else
-// the installed one.
+// the installed one where the executable was installed beside it, else the
+// installed one of the configured prefix.
 void ChooseResourceDirectory() {
   if (const char* dir = std::getenv("KELVO_DATA_DIR"); dir && *dir) {
     QV_SetResourceDirectory(dir);
@@ -236,8 +241,13 @@ void ChooseResourceDirectory() {
   std::error_code error;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return;
-  std::filesystem::path beside = self.parent_path() / "data";
-  if (std::filesystem::is_directory(beside, error)) QV_SetResourceDirectory(beside.c_str());
+  for (const char* relative : {"data", KELVO_BIN_TO_DATA}) {
+    std::filesystem::path candidate = self.parent_path() / relative;
+    if (std::filesystem::is_directory(candidate / "res", error)) {
+      QV_SetResourceDirectory(candidate.c_str());
+      return;
+    }
+  }
 }
 
 // Why the property files cannot be read, or empty when they can: every

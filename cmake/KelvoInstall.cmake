@@ -10,6 +10,9 @@ set_target_properties(kelvo corvo kelvo_cpp PROPERTIES VERSION ${PROJECT_VERSION
 set_target_properties(kelvo corvo kelvo_cpp PROPERTIES INSTALL_RPATH "$ORIGIN")
 file(RELATIVE_PATH KELVO_BIN_TO_LIB ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
 set_target_properties(kelvo-conv PROPERTIES INSTALL_RPATH "$ORIGIN/${KELVO_BIN_TO_LIB}")
+# And the installed data beside the installed command, wherever the tree is.
+file(RELATIVE_PATH KELVO_BIN_TO_DATA ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/kelvo)
+target_compile_definitions(kelvo-conv PRIVATE KELVO_BIN_TO_DATA="${KELVO_BIN_TO_DATA}")
 
 # The package: kelvo::kelvo is the C++ API and brings the module and the
 # framework it runs on; kelvo::host is the empty face of the build's

@@ -116,9 +116,9 @@ class Encoder;
 // kelvo-conv and the converter manager accept).
 //
 // Decoding follows what people mean by a few labels: "UTF-16" (also
-// "unicode", "ucs-2", "csunicode") and "UTF-32" read a byte-order mark and
-// take big-endian when there is none; "ks_c_5601-1987" decodes as
-// x-windows-949.
+// "unicode", "ucs-2", "csunicode") and "UTF-32" (also "csUTF32"; decoding
+// only) read a byte-order mark, drop it and take big-endian when there is
+// none (RFC 2781); "ks_c_5601-1987" decodes as x-windows-949.
 class KELVO_API Charset {
  public:
   static Expected<Charset> for_label(std::string_view label);
@@ -168,14 +168,19 @@ struct Step {
   std::optional<Error> error;  // with Status::kError
 };
 
-// A streaming decoder. It owns its converter; movable, not copyable.
+// A streaming decoder. It owns its converter; movable, not copyable (a
+// moved-from Decoder may only be assigned to or destroyed). One thread at a
+// time; Decoders on different threads are independent.
 //
 // Input is always drained unless the output fills: a character cut by the
 // end of the input is kept for the next call, which is given only new bytes.
 // A character's output is never split: the step stops before a character
 // that does not fit, so every piece written is whole text. A destination of
-// 2 UTF-16 units (4 UTF-8 bytes) always makes progress. Pass last = true
-// with the final input (it may be empty).
+// 2 UTF-16 units (4 UTF-8 bytes) always makes progress. A kOutputFull step
+// may have read input whose output comes with the next call: call again,
+// with the rest of the input (which may be empty), until kInputEmpty. Pass
+// last = true with the final input (it may be empty); reset() before
+// another text.
 class KELVO_API Decoder {
  public:
   static Expected<Decoder> for_label(std::string_view label, DecodeErrors errors = DecodeErrors::kReplace);
@@ -207,11 +212,14 @@ class KELVO_API Decoder {
 };
 
 // A streaming encoder from UTF-16. It owns its converter; movable, not
-// copyable. Input is drained unless the output fills; a character's bytes
-// (with the escape or replacement that stands for it) are never split
-// across steps. A surrogate pair cut by the end of the input is kept for the
-// next call. With last = true the charset's closing sequence (a stateful
-// charset's return to ASCII) is written after the text.
+// copyable (a moved-from Encoder may only be assigned to or destroyed); one
+// thread at a time. Input is drained unless the output fills; a
+// character's bytes (with the escape or replacement that stands for it) are
+// never split across steps, and max_encoded_length(2) bytes of room always
+// make progress. A surrogate pair cut by the end of the input is kept for
+// the next call; a lone surrogate is a character no charset has and goes to
+// the policy. With last = true the charset's closing sequence (a stateful
+// charset's return to ASCII) is written after the text, whole.
 class KELVO_API Encoder {
  public:
   static Expected<Encoder> for_label(std::string_view label, EncodeErrors errors = EncodeErrors::kReplace);
