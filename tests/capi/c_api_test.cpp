@@ -142,6 +142,8 @@ const std::vector<DecodeCase>& DecodeCases() {
       {"UTF-8", KELVO_DECODE_STOP, "ab\xE3\x81", KELVO_INCOMPLETE, "ab", 4},
       {"UTF-8", KELVO_DECODE_REPLACE, "ab\xE3\x81", KELVO_OK, "ab\xEF\xBF\xBD"},
       {"Shift_JIS", KELVO_DECODE_STOP, "a\x82\xA0\x8A\xBF", KELVO_OK, "a\xE3\x81\x82\xE6\xBC\xA2"},
+      {"Shift_JIS", KELVO_DECODE_STOP, "a\x82", KELVO_INCOMPLETE, "a", 2},
+      {"Shift_JIS", KELVO_DECODE_REPLACE, "a\x82", KELVO_OK, "a\xEF\xBF\xBD"},
       {"ISO-2022-JP", KELVO_DECODE_STOP, "a\x1B$B$\"\x1B(Bz", KELVO_OK, "a\xE3\x81\x82z"},
       {"UTF-16", KELVO_DECODE_STOP, std::string("\xFF\xFE" "a\0", 4), KELVO_OK, "a"},
       {"UTF-16", KELVO_DECODE_STOP, std::string("\0a", 2), KELVO_OK, "a"},
