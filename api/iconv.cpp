@@ -21,6 +21,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "api/bom_decoder.h"
 #include "api/runtime.h"
@@ -137,6 +138,12 @@ struct kelvo_iconv_handle {
   bool readAny = false;  // since the start or the last reset
   // The return to the initial state, computed and not yet written.
   std::string closing;
+  // The fast path (see Fast): whether the source reads every byte below
+  // 0x80 as a whole character from its initial state, and the characters
+  // the target can write (one bit per BMP code point), learnt at open.
+  bool fastSource = false;
+  std::vector<uint32_t> representable;
+  std::u16string fastUnits;
   // The input of the last characters whose reading began with bytes that
   // gave nothing (shift and designation sequences): given again to a
   // decoder that starts again, they restore its state.
@@ -315,6 +322,115 @@ struct kelvo_iconv_handle {
     return bytes.size() - own.size();
   }
 
+  // Bytes that may begin a shift sequence in some charset, or hide a
+  // character's middle (the digits of GB18030's four-byte form).
+  static bool MayShift(unsigned char b) {
+    return b == 0x1B || b == 0x0E || b == 0x0F || b == '~' || b == '+' || (b >= '0' && b <= '9');
+  }
+
+  void LearnFastPath() {
+    QvPtr<UnicodeDecoder> probe = NewDecoder();
+    QvPtr<kelvo::CharRepresentable> set = QvQuery<kelvo::CharRepresentable>(encoder.get());
+    if (!probe) return;
+    for (int b = 0; b < 0x80; ++b) {
+      if (MayShift(static_cast<unsigned char>(b))) continue;
+      probe->Reset();
+      const char byte = static_cast<char>(b);
+      Unichar out[4];
+      int32_t srcLength = 1, destLength = 4;
+      if (probe->Convert(&byte, &srcLength, out, &destLength) != STATUS_OK || srcLength != 1 || destLength != 1)
+        return;
+    }
+    representable.assign(kelvo::kRepresentableSetWords, 0);
+    if (toName.rfind("UTF-", 0) == 0) {
+      // Every character (the surrogates are kept out of runs anyway).
+      std::fill(representable.begin(), representable.end(), ~uint32_t{0});
+    } else if (!set || QV_FAILED(set->FillRepresentable(representable.data()))) {
+      representable.clear();
+      return;
+    }
+    fastSource = true;
+  }
+
+  bool Representable(char16_t u) const { return (representable[u >> 5] >> (u & 31)) & 1; }
+
+  // Converts a run of whole characters at once, where one at a time is
+  // not needed to keep the pointers exact: the decoder in its initial
+  // state (no shift sequence read) and holding nothing, a run without
+  // bytes that may shift and ending after a byte below 0x80 (after which
+  // such a decoder holds nothing), every character of it writable by the
+  // target, and room for the target's bound. Returns the bytes converted;
+  // 0 when the run is better read one character at a time, with the
+  // decoder as it was.
+  size_t Fast(const char* in, size_t n, char* out, size_t room) {
+    lastFastWritten = 0;
+    const size_t kRun = fastRun;
+    size_t end = 0;
+    for (size_t i = 0; i < std::min(n, kRun); ++i) {
+      const auto b = static_cast<unsigned char>(in[i]);
+      if (MayShift(b)) break;
+      if (b < 0x80) end = i + 1;
+    }
+    if (end < 16) return 0;
+    int32_t bound = 0;
+    if (QV_FAILED(decoder->GetMaxLength(in, static_cast<int32_t>(end), &bound)) || bound <= 0) return 0;
+    fastUnits.resize(static_cast<size_t>(bound) + 16);
+    int32_t srcLength = static_cast<int32_t>(end);
+    int32_t destLength = static_cast<int32_t>(fastUnits.size());
+    Result r = decoder->Convert(in, &srcLength, reinterpret_cast<Unichar*>(fastUnits.data()), &destLength);
+    bool clean = r == STATUS_OK && srcLength == static_cast<int32_t>(end) && destLength >= 0;
+    const size_t units = clean ? static_cast<size_t>(destLength) : 0;
+    for (size_t i = 0; clean && i < units; ++i) {
+      const char16_t u = fastUnits[i];
+      clean = u != 0xFFFD && !IsHigh(u) && !IsLow(u) && Representable(u);
+    }
+    int32_t encodedBound = 0;
+    clean = clean && QV_SUCCEEDED(encoder->GetMaxLength(nullptr, static_cast<int32_t>(units), &encodedBound)) &&
+            encodedBound >= 0 && static_cast<size_t>(encodedBound) <= room;
+    if (!clean) {
+      decoder->Reset();  // its state before the run
+      // Text that often needs the character-at-a-time path (unmappable
+      // characters, invalid bytes) tries shorter runs, and not at once.
+      fastRun = std::max<size_t>(fastRun / 4, 64);
+      fastPause = fastRun;
+      return 0;
+    }
+    fastRun = std::min<size_t>(fastRun * 2, 4096);
+    int32_t unitsLength = static_cast<int32_t>(units);
+    int32_t written = static_cast<int32_t>(std::min<size_t>(room, kInt32Max));
+    r = encoder->Convert(reinterpret_cast<const Unichar*>(fastUnits.data()), &unitsLength, out, &written);
+    lastFastWritten = static_cast<size_t>(std::max(written, 0));
+    if (r != STATUS_OK || unitsLength != static_cast<int32_t>(units)) {
+      // Not what the set and the bound promised: the bytes written stand,
+      // the rest of the run is read again one character at a time.
+      // (With no mapping, the count includes the character that has none.)
+      const size_t good = static_cast<size_t>(std::max(unitsLength, 0));
+      return FastRecover(in, end, r == STATUS_ENC_NO_MAPPING && good > 0 ? good - 1 : good);
+    }
+    return end;
+  }
+
+  // After the encoder stopped at unit `k` of a run (which the set of
+  // writable characters should rule out): the decoder reads the run again
+  // from its initial state up to the character with that unit, and the
+  // conversion goes on from there one character at a time.
+  size_t FastRecover(const char* in, size_t end, size_t k) {
+    decoder->Reset();
+    size_t produced = 0;
+    if (k == 0) return 0;
+    for (size_t i = 0; i < end && produced < k; ++i) {
+      Unichar out[16];
+      int32_t srcLength = 1, destLength = 16;
+      decoder->Convert(in + i, &srcLength, out, &destLength);
+      produced += static_cast<size_t>(std::max(destLength, 0));
+      if (produced >= k) return i + 1;
+    }
+    return 0;
+  }
+  size_t lastFastWritten = 0;
+  size_t fastRun = 4096;   // bytes a run tries
+  size_t fastPause = 0;    // bytes to read one character at a time before the next try
+
   // The bytes that return the output to its initial state; the encoder is
   // in it afterwards.
   void ComputeClosing() {
@@ -431,6 +547,16 @@ size_t kelvo_iconv_handle::Convert(char** inbuf, size_t* inbytesleft, char** out
       charSkipped = pendingSkipped;
       ForgetInput();
     } else {
+      if (fastPause > 0) --fastPause;
+      if (fastSource && fastPause == 0 && shifts.empty() && readAny && units.empty() && fed == boundary && fed < n &&
+          out) {
+        const size_t run = Fast(in + fed, n - fed, out + written, room - written);
+        written += lastFastWritten;
+        if (run > 0) {
+          fed = committed = boundary = fed + run;
+          continue;
+        }
+      }
       // Read one character: bytes one at a time until the decoder gives units.
       bool ready = false;
       while (!ready) {
@@ -585,6 +711,7 @@ kelvo_iconv_t kelvo_iconv_open(const char* tocode, const char* fromcode) {
     h->encoder = kelvo::api::NewEncoder(target->name());
     if (!h->decoder || !h->encoder) return fail(EINVAL);
     h->encoder->SetErrorBehavior(kelvo::ON_ERROR_SIGNAL, nullptr, 0);
+    h->LearnFastPath();
     return h.release();
   } catch (const std::bad_alloc&) {
     return fail(ENOMEM);

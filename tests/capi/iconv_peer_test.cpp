@@ -273,6 +273,51 @@ TEST(IconvPeer, UnmappableCharacters) {
   for (const Case& c : roomy) ExpectAlike(c, 0, false);
 }
 
+// Long runs of text go through whole runs at a time where the pointers
+// allow it; the same calls must come out, with trouble inside the runs.
+TEST(IconvPeer, LongTextInRunsAndCuts) {
+  std::string ja, latin;
+  for (int i = 0; i < 40; ++i) {
+    ja += "line " + std::string(1, static_cast<char>('a' + i % 26)) + " \xE3\x81\x82\xE6\xBC\xA2\xE5\xAD\x97 text, ";
+    latin += "caf\xC3\xA9 na\xC3\xAFve r\xC3\xA9sum\xC3\xA9 " + std::string(1, static_cast<char>('A' + i % 26)) + "; ";
+  }
+  std::string jaTrouble = ja;
+  jaTrouble.insert(300, "\xC3\xA9");   // not in Shift_JIS or EUC-JP
+  jaTrouble.insert(900, "\xFF");       // invalid UTF-8
+  std::string latinTrouble = latin;
+  latinTrouble.insert(250, "\xE3\x81\x82");  // not in ISO-8859-1 (and "?" in glibc's //TRANSLIT too)
+  latinTrouble.insert(700, "\xE3\x81");      // cut UTF-8 in the middle
+  const std::vector<Case> cases = {
+      {"SHIFT_JIS", "UTF-8", ja},
+      {"EUC-JP", "UTF-8", jaTrouble},
+      {"ISO-2022-JP", "UTF-8", jaTrouble},
+      {"ISO-8859-1", "UTF-8", latinTrouble},
+      {"ISO-8859-1//TRANSLIT", "UTF-8", latinTrouble},
+      {"UTF-16LE", "UTF-8", jaTrouble},
+  };
+  // The same text back: Shift_JIS, EUC-JP and ISO-8859-1 into UTF-8.
+  std::vector<Case> back;
+  for (const Case& c : std::vector<Case>{{"SHIFT_JIS", "UTF-8", ja}, {"EUC-JP", "UTF-8", ja},
+                                         {"ISO-8859-1", "UTF-8", latin}}) {
+    std::string encoded;
+    Drive(kGlibc, c.to, c.from, c.input, c.input.size() * 4, c.input.size(), &encoded);
+    back.push_back({"UTF-8", c.to, encoded});
+  }
+  back.push_back({"UTF-8", "EUC-JP", back[1].input.substr(0, 500) + "\xFF" + back[1].input.substr(500)});
+  for (const std::vector<Case>* table : {&cases, static_cast<const std::vector<Case>*>(&back)}) {
+    for (const Case& c : *table) {
+      for (size_t room : {size_t{1}, size_t{3}, size_t{7}, size_t{64}, size_t{509}, 4 * c.input.size() + 64}) {
+        for (size_t cut = 0; cut <= c.input.size(); cut += 97) {
+          std::string kelvoTotal;
+          const std::string kelvo = Drive(kKelvo, c.to, c.from, c.input, room, cut, &kelvoTotal);
+          const std::string glibc = Drive(kGlibc, c.to, c.from, c.input, room, cut);
+          ASSERT_EQ(kelvo, glibc) << c.from << " -> " << c.to << " room " << room << " cut " << cut;
+        }
+      }
+    }
+  }
+}
+
 TEST(IconvPeer, OpenAndBadDescriptors) {
   errno = 0;
   EXPECT_EQ(kelvo_iconv_open("UTF-8", "no-such-charset"), reinterpret_cast<kelvo_iconv_t>(-1));
