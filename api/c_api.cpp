@@ -70,8 +70,25 @@ kelvo_status Guard(Body body) noexcept {
   }
 }
 
-bool ValidDecodeErrors(kelvo_decode_errors e) { return e == KELVO_DECODE_STOP || e == KELVO_DECODE_REPLACE; }
-bool ValidEncodeErrors(kelvo_encode_errors e) { return e >= KELVO_ENCODE_STOP && e <= KELVO_ENCODE_ESCAPE_U; }
+// A C caller may pass any int as a policy; read as the enum, a value
+// outside its enumerators would be undefined behaviour in C++, so the
+// bytes are read as an int.
+template <class Enum>
+int RawValue(const Enum& e) {
+  static_assert(sizeof(Enum) == sizeof(int));
+  int v;
+  std::memcpy(&v, &e, sizeof v);
+  return v;
+}
+
+bool ValidDecodeErrors(const kelvo_decode_errors& e) {
+  const int v = RawValue(e);
+  return v == KELVO_DECODE_STOP || v == KELVO_DECODE_REPLACE;
+}
+bool ValidEncodeErrors(const kelvo_encode_errors& e) {
+  const int v = RawValue(e);
+  return v >= KELVO_ENCODE_STOP && v <= KELVO_ENCODE_ESCAPE_U;
+}
 
 kelvo::EncodeErrors ToEncodeErrors(kelvo_encode_errors e) {
   switch (e) {
@@ -94,7 +111,7 @@ void Zero(size_t* a, size_t* b) {
 extern "C" {
 
 const char* kelvo_status_message(kelvo_status status) {
-  switch (status) {
+  switch (RawValue(status)) {
     case KELVO_OK: return "done";
     case KELVO_OUTPUT_FULL: return "the output is full";
     case KELVO_UNKNOWN_LABEL: return "unknown charset";
