@@ -10,7 +10,10 @@
 // converters have read past *inbuf (a character cut by the end of the input,
 // or one whose output did not fit) is kept with its bytes; the next call,
 // given the input again from *inbuf as the protocol asks, steps over those
-// bytes instead of reading them twice.
+// bytes instead of reading them twice. Where none of this can matter (a
+// run of text that ends at a known boundary, with every character
+// writable and room for all of it) the run goes through in one call of
+// each converter; any doubt sends it back to the byte-at-a-time path.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
