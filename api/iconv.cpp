@@ -219,24 +219,33 @@ struct kelvo_iconv_handle {
   // Of bytes that gave no output, the longest first part that is whole
   // (shift or designation sequences, a byte-order mark): decoders may hold
   // a lead byte as quietly as they read an escape sequence. A decoder in the
-  // same state, given the part and then a line feed (in one of the forms a
-  // charset may need: after a return to ASCII, or as a UTF-16 or UTF-32
-  // unit), gives just the line feed when the part is whole. `held`: the
+  // same state, given the part and then two line feeds (in one of the forms
+  // a charset may need: after a return to ASCII, or as UTF-16 or UTF-32
+  // units), gives just the two line feeds when the part is whole; two, so
+  // that a line feed cannot pass for the end of a cut unit. `held`: the
   // decoder said the last byte is part of something unfinished.
   size_t WholePart(const char* bytes, size_t n, bool held) {
-    static constexpr std::string_view kLineFeeds[] = {
-        "\n", "\x1B(B\n", "~}\n", {"\n\0", 2}, {"\0\n", 2}, {"\n\0\0\0", 4}, {"\0\0\0\n", 4}};
+    static constexpr std::string_view kLineFeeds[][2] = {
+        {"\n", "\n"},
+        {"\x1B(B\n", "\n"},
+        {"~}\n", "\n"},
+        {{"\n\0", 2}, {"\n\0", 2}},
+        {{"\0\n", 2}, {"\0\n", 2}},
+        {{"\n\0\0\0", 4}, {"\n\0\0\0", 4}},
+        {{"\0\0\0\n", 4}, {"\0\0\0\n", 4}},
+    };
     QvPtr<UnicodeDecoder> probe = NewDecoder();
     if (!probe) return 0;
     for (size_t k = held ? n - 1 : n; k > 0; --k) {
-      for (std::string_view lineFeed : kLineFeeds) {
+      for (const auto& lineFeeds : kLineFeeds) {
         probe->Reset();
         Replay(probe.get());
         std::u16string units;
         Feed(probe.get(), bytes, k, &units);
         if (!units.empty()) break;
-        Feed(probe.get(), lineFeed.data(), lineFeed.size(), &units);
-        if (units == u"\n") return k;
+        Feed(probe.get(), lineFeeds[0].data(), lineFeeds[0].size(), &units);
+        Feed(probe.get(), lineFeeds[1].data(), lineFeeds[1].size(), &units);
+        if (units == u"\n\n") return k;
       }
     }
     return 0;

@@ -197,6 +197,15 @@ TEST(IconvPeer, ValidTextEveryRoomAndCut) {
       {"GBK", "UTF-8", "a\xE4\xB8\xAD\xE6\x96\x87z"},
       {"UTF-8", "GBK", "a\xD6\xD0\xCE\xC4z"},
       {"UTF-8", "BIG5", "a\xA4\xA4\xA4\xE5z"},
+      {"BIG5", "UTF-8", "a\xE4\xB8\xAD\xE6\x96\x87z"},
+      {"GB18030", "UTF-8", "a\xE4\xB8\xAD\xC2\x80\xF0\x9F\x98\x80z"},
+      {"UTF-8", "GB18030", "a\xD6\xD0\x81\x30\x81\x30\x95\x32\x82\x36z"},
+      {"EUC-KR", "UTF-8", "a\xED\x95\x9C\xEA\xB8\x80z"},
+      {"UTF-8", "EUC-KR", "a\xC7\xD1\xB1\xDBz"},
+      {"KOI8-R", "UTF-8", "\xD0\x9F\xD1\x80\xD0\xB8!"},
+      {"UTF-8", "KOI8-R", "\xF0\xD2\xC9!"},
+      {"UTF-32LE", "UTF-8", "a\xF0\x9F\x98\x80"},
+      {"UTF-8", "UTF-32BE", std::string("\0\0\0a\0\x01\xF6\0", 8)},
   };
   for (const Case& c : cases) ExpectAlike(c, c.input.size() * 3 + 4);
 }
@@ -240,6 +249,10 @@ TEST(IconvPeer, TextCutAtEveryLength) {
       {"UTF-8", "EUC-JP", kJapaneseEuc},
       {"UTF-8", "ISO-2022-JP", kJapaneseJis},
       {"UTF-8", "UTF-16LE", std::string("a\0=\xD8\0\xDE", 6)},
+      {"UTF-8", "UTF-32", std::string("\xFF\xFE\0\0" "a\0\0\0\0\xF6\x01\0", 12)},
+      {"UTF-8", "UTF-32", std::string("\0\0\xFE\xFF\0\0\0a", 8)},
+      {"UTF-8", "UTF-16", std::string("\xFE\xFF\0a\xD8=\xDE\0", 8)},
+      {"UTF-8", "GB18030", "a\x81\x30\x81\x30\x95\x32\x82\x36"},
       // Surrogates out of place.
       {"UTF-8", "UTF-16LE", std::string("a\0\0\xDE" "b\0", 6)},
       {"UTF-8", "UTF-16BE", std::string("\0a\xD8\0\0b", 6)},
