@@ -607,8 +607,12 @@ size_t kelvo_iconv_handle::Convert(char** inbuf, size_t* inbytesleft, char** out
         lastHeld = r == STATUS_MORE_INPUT;
         units.append(reinterpret_cast<const char16_t*>(buffer), static_cast<size_t>(std::clamp(destLength, 0, 16)));
         // Nothing yet, or a high surrogate whose partner comes next: read on.
-        // (UTF-8 has no partner to give: its surrogates are invalid alone.)
-        ready = !units.empty() && (!IsHigh(units.back()) || fromUtf8) && r != STATUS_MORE_INPUT;
+        // (UTF-8 has no partner to give: its surrogates are invalid alone;
+        // nor has a text whose surrogate before this one is already lone.)
+        ready = !units.empty() &&
+                (!IsHigh(units.back()) || fromUtf8 ||
+                 HasLoneSurrogate(std::u16string_view(units).substr(0, units.size() - 1))) &&
+                r != STATUS_MORE_INPUT;
       }
       if (fed - boundary > 1) LogShift(in + boundary, fed - boundary);
       readAny = true;
@@ -631,8 +635,11 @@ size_t kelvo_iconv_handle::Convert(char** inbuf, size_t* inbytesleft, char** out
           continue;
         }
       }
-      // U+FFFD for bytes that have no character is invalid input to iconv.
-      if (units.size() == 1 && units[0] == 0xFFFD && !OwnReplacement(in + boundary, fed - boundary)) {
+      // U+FFFD for bytes that have no character is invalid input to iconv
+      // (also when the decoder gave it with the character after them).
+      const bool replacement = units.find(u'\xFFFD') != std::u16string::npos;
+      if (replacement && !fromUnicode &&
+          (units.size() > 1 || !OwnReplacement(in + boundary, fed - boundary))) {
         if (!options.ignore) {
           committed = boundary;
           pending = pendingInvalid = true;
@@ -640,9 +647,11 @@ size_t kelvo_iconv_handle::Convert(char** inbuf, size_t* inbytesleft, char** out
           return answer(EILSEQ);
         }
         skipped = true;
-        committed = boundary = fed;
-        units.clear();
-        continue;
+        std::erase(units, u'\xFFFD');
+        if (units.empty()) {
+          committed = boundary = fed;
+          continue;
+        }
       }
     }
 

@@ -223,6 +223,9 @@ TEST(IconvPeer, InvalidByteAtEveryOffset) {
       {"ISO-8859-1", "UTF-8", "ab\xC3\xA9", {"\xFF", "\x80", "\xC3", "\xE3\x81"}},
       {"UTF-16LE", "UTF-8", "a\xE6\xBC\xA2\xF0\x9F\x98\x80", {"\xFF", "\xF0\x9F", "\xBF", "\xE0\x80", "\xED\xA0\x80", "\xED\xBF\xBF"}},
       {"UTF-8", "EUC-JP", "a\xA4\xA2", {"\xFF", "\xA4"}},
+      {"UTF-8", "GB18030", "a\xD6\xD0\x81\x30\x81\x30", {"\xFF", "\x81\x30\x81"}},
+      {"UTF-8", "EUC-KR", "a\xC7\xD1", {"\xC7"}},
+      {"UTF-8", "UTF-16LE", std::string("a\0=\xD8\0\xDE", 6), {std::string("\0\xDC", 2), std::string("\0\xD8", 2)}, {0, 2, 6}},
       {"UTF-8", "ISO-8859-7", "a\xE1z", {"\xAE", "\xFF"}},
       // Between characters and sequences: inside an escape sequence the two
       // read differently (see the deviations).
@@ -406,6 +409,13 @@ TEST(IconvDeviations, Listed) {
       // kelvo's Shift_JIS.
       {"UTF-8", "WINDOWS-1252", "\x81", "0 read 1 wrote C281\n", "-1/EILSEQ read 0 wrote \n"},
       {"UTF-8", "SHIFT_JIS", "\xFF", "0 read 1 wrote EFA3B3\n", "-1/EILSEQ read 0 wrote \n"},
+      // And the other way: glibc's EUC-KR waits for a byte after 0xFF.
+      {"UTF-8", "EUC-KR", "a\xFF", "-1/EILSEQ read 1 wrote 61\n", "-1/EINVAL read 1 wrote 61\n"},
+      // GB18030's 0x80 is the euro sign in kelvo (as in windows-936).
+      {"UTF-8", "GB18030", "\x80", "0 read 1 wrote E282AC\n", "-1/EILSEQ read 0 wrote \n"},
+      // Shift_JIS 0x5C and 0x7E are ASCII in kelvo, the yen sign and the
+      // overline in glibc.
+      {"UTF-8", "SHIFT_JIS", "\x5C\x7E", "0 read 2 wrote 5C7E\n", "0 read 2 wrote C2A5E280BE\n"},
       // glibc passes SO through ISO-2022-JP's two-byte sets, which do not use it.
       {"UTF-8", "ISO-2022-JP", "\x1B$B\x0E", "-1/EILSEQ read 3 wrote \n", "0 read 4 wrote 0E\n"},
   };
