@@ -212,7 +212,9 @@ struct kelvo_iconv_handle {
     const bool first_of_text = !readAny;
     readAny = true;
     if (!first_of_text && first >= 0x20 && first != '~' && first != '+') return;
-    if (shifts.size() == kShiftLog) shifts.pop_front();
+    // The first stays (a byte-order mark, ISO-2022-KR's header); later
+    // designations replace earlier ones, so the oldest of them go.
+    if (shifts.size() == kShiftLog) shifts.erase(shifts.begin() + 1);
     shifts.emplace_back(bytes, n);
   }
 

@@ -334,6 +334,25 @@ TEST(IconvPeer, LongTextInRunsAndCuts) {
   }
 }
 
+// After an invalid byte the decoder goes on in the set it was in, also
+// after more shift sequences than it keeps.
+TEST(IconvPeer, ShiftStateAfterManySequences) {
+  std::string kr = "\x1B$)C", jp;
+  for (int i = 0; i < 24; ++i) {
+    kr += "\x0E\x47\x51\x0F" "a";
+    jp += i % 2 ? "\x1B$B$\"" : "\x1B(Jb";
+  }
+  kr += "\x0E\x47\x51\xFF\x47\x51\x0F" "z";
+  jp += "\x1B$B$\"\x80$$\x1B(Bz";
+  for (const Case& c : std::vector<Case>{{"UTF-8", "ISO-2022-KR", kr}, {"UTF-8", "ISO-2022-JP", jp}}) {
+    for (size_t room : {size_t{1}, size_t{5}, 4 * c.input.size() + 64}) {
+      ASSERT_EQ(Drive(kKelvo, c.to, c.from, c.input, room, c.input.size()),
+                Drive(kGlibc, c.to, c.from, c.input, room, c.input.size()))
+          << c.from << " room " << room;
+    }
+  }
+}
+
 TEST(IconvPeer, OpenAndBadDescriptors) {
   errno = 0;
   EXPECT_EQ(kelvo_iconv_open("UTF-8", "no-such-charset"), reinterpret_cast<kelvo_iconv_t>(-1));
