@@ -19,7 +19,7 @@ fail() { echo "check_install: $*" >&2; exit 1; }
 cmake --install "$BUILD" --prefix "$WORK/staged" >/dev/null
 mv "$WORK/staged" "$WORK/prefix"
 PREFIX=$WORK/prefix
-for f in include/kelvo/kelvo.hpp share/kelvo/res/charsetalias.properties lib/pkgconfig/kelvo.pc \
+for f in include/kelvo/kelvo.hpp include/kelvo/kelvo.h share/kelvo/res/charsetalias.properties lib/pkgconfig/kelvo.pc \
          lib/cmake/kelvo/kelvoConfig.cmake lib/cmake/kelvo/kelvoConfigVersion.cmake bin/kelvo-conv; do
   [ -e "$PREFIX/$f" ] || fail "not installed: $f"
 done
@@ -53,6 +53,7 @@ cmake -S "$WORK/examples" -B "$WORK/by-cmake" -G Ninja -DCMAKE_PREFIX_PATH="$PRE
 cmake --build "$WORK/by-cmake" >/dev/null
 if grep -e "$SOURCE" -e "$BUILD" "$WORK/by-cmake/compile_commands.json"; then fail "the example's compile line names the source or build tree"; fi
 check_run "$WORK/by-cmake/transcode"
+check_run "$WORK/by-cmake/iconv_transcode"
 
 # pkg-config
 export PKG_CONFIG_PATH=$PREFIX/lib/pkgconfig
@@ -61,6 +62,11 @@ case "$flags" in *"$SOURCE"*|*"$BUILD"*) fail "pkg-config names the source or bu
 # shellcheck disable=SC2086
 c++ "$WORK/examples/transcode.cpp" -o "$WORK/transcode-pc" $flags -Wl,-rpath,"$(pkg-config --variable=libdir kelvo)"
 check_run "$WORK/transcode-pc"
+# The C example as C, with the header folder alone (the C++ flags stay out).
+# shellcheck disable=SC2046
+cc -std=c99 -Wall -Wextra -Werror "$WORK/examples/iconv_transcode.c" -o "$WORK/iconv-transcode-pc" \
+   $(pkg-config --cflags-only-I kelvo) $(pkg-config --libs kelvo) -Wl,-rpath,"$(pkg-config --variable=libdir kelvo)"
+check_run "$WORK/iconv-transcode-pc"
 
 # The installed data is what the installed library reads: without it the
 # example cannot start.

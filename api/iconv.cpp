@@ -1,0 +1,773 @@
+// kelvo_iconv_open, kelvo_iconv and kelvo_iconv_close: iconv(3)'s protocol
+// over a decoder and an encoder with UTF-16 between them.
+//
+// iconv's pointers are byte-exact: the input of a character is consumed only
+// when all of its output is written, *inbuf stops at the start of an invalid
+// or cut sequence, and a character that does not fit stays unread. The
+// decoder is therefore fed one byte at a time, which shows where each
+// character starts and ends, and a character is written straight into the
+// caller's output so the encoder decides itself what fits. What the
+// converters have read past *inbuf (a character cut by the end of the input,
+// or one whose output did not fit) is kept with its bytes; the next call,
+// given the input again from *inbuf as the protocol asks, steps over those
+// bytes instead of reading them twice. Where none of this can matter (a
+// run of text that ends at a known boundary, with every character
+// writable and room for all of it) the run goes through in one call of
+// each converter; any doubt sends it back to the byte-at-a-time path.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <langinfo.h>
+#include <limits>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/bom_decoder.h"
+#include "api/runtime.h"
+#include "host/qv_result.h"
+#include "kelvo/kelvo.h"
+#include "kelvo/kelvo.hpp"
+
+using kelvo::UnicodeDecoder;
+using kelvo::UnicodeEncoder;
+
+namespace {
+
+constexpr uint32_t kMagic = 0x6B69636Fu;  // "kico"
+constexpr size_t kFailed = static_cast<size_t>(-1);
+constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
+// Shift and designation sequences kept to rebuild a decoder's state after
+// an invalid sequence made it start again.
+constexpr size_t kShiftLog = 16;
+
+bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+bool HasLoneSurrogate(std::u16string_view units) {
+  for (size_t i = 0; i < units.size(); ++i) {
+    if (IsHigh(units[i]) && i + 1 < units.size() && IsLow(units[i + 1])) {
+      ++i;
+      continue;
+    }
+    if (IsHigh(units[i]) || IsLow(units[i])) return true;
+  }
+  return false;
+}
+
+void DropLoneSurrogates(std::u16string& units) {
+  std::u16string kept;
+  for (size_t i = 0; i < units.size(); ++i) {
+    if (IsHigh(units[i]) && i + 1 < units.size() && IsLow(units[i + 1])) {
+      kept += units.substr(i, 2);
+      ++i;
+    } else if (!IsHigh(units[i]) && !IsLow(units[i])) {
+      kept += units[i];
+    }
+  }
+  units = std::move(kept);
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+struct Options {
+  bool translit = false;
+  bool ignore = false;
+};
+
+// Splits "NAME//TRANSLIT//IGNORE" (or "NAME//TRANSLIT,IGNORE") into the
+// name and its options; words other than these two are ignored.
+std::string SplitSuffixes(std::string_view code, Options& options) {
+  const size_t slashes = code.find("//");
+  std::string name(code.substr(0, slashes));
+  if (slashes == std::string_view::npos) return name;
+  std::string_view rest = code.substr(slashes);
+  size_t i = 0;
+  while (i < rest.size()) {
+    while (i < rest.size() && (rest[i] == '/' || rest[i] == ',')) ++i;
+    size_t j = i;
+    while (j < rest.size() && rest[j] != '/' && rest[j] != ',') ++j;
+    std::string_view word = rest.substr(i, j - i);
+    if (EqualsIgnoreCase(word, "TRANSLIT")) options.translit = true;
+    if (EqualsIgnoreCase(word, "IGNORE")) options.ignore = true;
+    i = j;
+  }
+  return name;
+}
+
+}  // namespace
+
+struct kelvo_iconv_handle {
+  uint32_t magic = kMagic;
+  std::string fromName, toName;
+  std::optional<kelvo::Charset> source;
+  bool fromUnicode = false;  // a UTF-* source, whose U+FFFD is always its own
+  bool fromUtf8 = false;
+  Options options;
+  QvPtr<UnicodeDecoder> decoder;
+  QvPtr<UnicodeEncoder> encoder;
+  QvPtr<UnicodeEncoder> fromEncoder;  // asks whether the source's U+FFFD is a character of it
+  bool fromEncoderTried = false;
+  QvPtr<UnicodeEncoder> probeEncoder;  // finds the shift sequence in front of a character's bytes
+
+  // Bytes the decoder has read of a character the last input cut, with the
+  // units it gave for them (a high surrogate waiting for its partner).
+  std::string held;
+  std::u16string heldUnits;
+  bool heldLast = false;  // the decoder said it needs more input after them
+  // A character read (with the sequences before it) whose output was not
+  // all written: its bytes, the output made of it and not yet written, the
+  // units still to encode, and the irreversible conversions among them.
+  std::string pendingBytes;
+  std::string pendingOutput;
+  std::u16string pendingUnits;
+  std::u16string pendingCharacter;  // all its units, for ShiftInFront
+  size_t pendingIrreversible = 0;
+  bool pendingSkipped = false;
+  bool pendingInvalid = false;  // the character is invalid input
+  bool pending = false;
+  bool readAny = false;  // since the start or the last reset
+  // The return to the initial state, computed and not yet written.
+  std::string closing;
+  // The fast path (see Fast): whether the source reads every byte below
+  // 0x80 as a whole character from its initial state, and the characters
+  // the target can write (one bit per BMP code point), learnt at open.
+  bool fastSource = false;
+  std::vector<uint32_t> representable;
+  std::u16string fastUnits;
+  // The input of the last characters whose reading began with bytes that
+  // gave nothing (shift and designation sequences): given again to a
+  // decoder that starts again, they restore its state.
+  std::deque<std::string> shifts;
+
+  void ForgetInput() {
+    held.clear();
+    heldUnits.clear();
+    pending = false;
+    pendingBytes.clear();
+    pendingOutput.clear();
+    pendingUnits.clear();
+    pendingCharacter.clear();
+    pendingIrreversible = 0;
+    pendingSkipped = false;
+    pendingInvalid = false;
+  }
+
+  QvPtr<UnicodeDecoder> NewDecoder() const {
+    return source->reads_byte_order_mark() ? kelvo::api::NewByteOrderMarkDecoder(source->name() == "UTF-16" ? 2 : 4)
+                                           : kelvo::api::NewDecoder(source->decoder_name());
+  }
+
+  static void Feed(UnicodeDecoder* d, const char* bytes, size_t n, std::u16string* units = nullptr) {
+    Unichar sink[64];
+    size_t at = 0;
+    while (at < n) {
+      int32_t srcLength = static_cast<int32_t>(std::min<size_t>(n - at, 16));
+      int32_t destLength = 64;
+      Result r = d->Convert(bytes + at, &srcLength, sink, &destLength);
+      if (units && destLength > 0)
+        units->append(reinterpret_cast<const char16_t*>(sink), static_cast<size_t>(std::min(destLength, 64)));
+      if (QV_FAILED(r) || srcLength <= 0) {
+        if (units) units->push_back(0xFFFF);  // marks the failure
+        return;
+      }
+      at += static_cast<size_t>(srcLength);
+    }
+  }
+
+  void Replay(UnicodeDecoder* d) const {
+    for (const std::string& s : shifts) Feed(d, s.data(), s.size());
+  }
+
+  // After an invalid sequence: the decoder starts again and is given the
+  // sequences that set its state, so that the text after the invalid one is
+  // read in the same set as before it.
+  void RestartDecoder() {
+    decoder->Reset();
+    Replay(decoder.get());
+    held.clear();
+    heldUnits.clear();
+  }
+
+  // Keeps the bytes of a character whose reading began quietly when they
+  // may set the decoder's state: the first of a text (a byte-order mark),
+  // or ones that begin as shift sequences do, with a control byte, "~" (HZ)
+  // or "+" (UTF-7). Lead bytes of double-byte charsets, which are quiet
+  // too, are not kept, so they do not push the designations out.
+  void LogShift(const char* bytes, size_t n) {
+    if (n == 0) return;
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    const bool first_of_text = !readAny;
+    readAny = true;
+    if (!first_of_text && first >= 0x20 && first != '~' && first != '+') return;
+    // The first stays (a byte-order mark, ISO-2022-KR's header); later
+    // designations replace earlier ones, so the oldest of them go.
+    if (shifts.size() == kShiftLog) shifts.erase(shifts.begin() + 1);
+    shifts.emplace_back(bytes, n);
+  }
+
+  // Of bytes that gave no output, the longest first part that is whole
+  // (shift or designation sequences, a byte-order mark): decoders may hold
+  // a lead byte as quietly as they read an escape sequence. A decoder in the
+  // same state, given the part and then two line feeds (in one of the forms
+  // a charset may need: after a return to ASCII, or as UTF-16 or UTF-32
+  // units), gives just the two line feeds when the part is whole; two, so
+  // that a line feed cannot pass for the end of a cut unit. `held`: the
+  // decoder said the last byte is part of something unfinished.
+  size_t WholePart(const char* bytes, size_t n, bool held) {
+    static constexpr std::string_view kLineFeeds[][2] = {
+        {"\n", "\n"},
+        {"\x1B(B\n", "\n"},
+        {"~}\n", "\n"},
+        {{"\n\0", 2}, {"\n\0", 2}},
+        {{"\0\n", 2}, {"\0\n", 2}},
+        {{"\n\0\0\0", 4}, {"\n\0\0\0", 4}},
+        {{"\0\0\0\n", 4}, {"\0\0\0\n", 4}},
+    };
+    QvPtr<UnicodeDecoder> probe = NewDecoder();
+    if (!probe) return 0;
+    for (size_t k = held ? n - 1 : n; k > 0; --k) {
+      for (const auto& lineFeeds : kLineFeeds) {
+        probe->Reset();
+        Replay(probe.get());
+        std::u16string units;
+        Feed(probe.get(), bytes, k, &units);
+        if (!units.empty()) break;
+        Feed(probe.get(), lineFeeds[0].data(), lineFeeds[0].size(), &units);
+        Feed(probe.get(), lineFeeds[1].data(), lineFeeds[1].size(), &units);
+        if (units == u"\n\n") return k;
+      }
+    }
+    return 0;
+  }
+
+  // Whether the U+FFFD the decoder gave for `bytes` is the charset's own
+  // character rather than its mark for bytes without one.
+  bool OwnReplacement(const char* bytes, size_t n) {
+    if (fromUnicode) return true;
+    if (!fromEncoderTried) {
+      fromEncoderTried = true;
+      fromEncoder = kelvo::api::NewEncoder(fromName);
+      if (fromEncoder) fromEncoder->SetErrorBehavior(kelvo::ON_ERROR_SIGNAL, nullptr, 0);
+    }
+    if (!fromEncoder) return false;
+    fromEncoder->Reset();
+    const Unichar replacement = 0xFFFD;
+    char out[16];
+    int32_t srcLength = 1, destLength = sizeof out;
+    Result r = fromEncoder->Convert(&replacement, &srcLength, out, &destLength);
+    return r == STATUS_OK && srcLength == 1 && static_cast<size_t>(destLength) <= n &&
+           std::memcmp(out, bytes + n - static_cast<size_t>(destLength), static_cast<size_t>(destLength)) == 0;
+  }
+
+  // Encodes `units` into `out`: the bytes, with "?" (//TRANSLIT) or nothing
+  // (//IGNORE) for what the target cannot represent. Returns the number of
+  // units encoded; fewer than all when units[result] cannot be written and
+  // neither option applies.
+  size_t Encode(std::u16string_view units, std::string& out, size_t& irreversible, bool& skipped) {
+    size_t done = 0;
+    char bytes[512];
+    while (done < units.size()) {
+      int32_t srcLength = static_cast<int32_t>(std::min<size_t>(units.size() - done, 32));
+      int32_t destLength = sizeof bytes;
+      Result r = encoder->Convert(reinterpret_cast<const Unichar*>(units.data() + done), &srcLength, bytes,
+                                  &destLength);
+      out.append(bytes, static_cast<size_t>(std::clamp<int32_t>(destLength, 0, sizeof bytes)));
+      const size_t before = done;
+      done += static_cast<size_t>(std::clamp<int32_t>(srcLength, 0, static_cast<int32_t>(units.size() - done)));
+      if (r == STATUS_ENC_NO_MAPPING && done > before) {
+        const size_t bad = done - 1;
+        // A pair is one character.
+        if (IsHigh(units[bad]) && done < units.size() && IsLow(units[done])) ++done;
+        if (options.translit) {
+          const Unichar question = '?';
+          int32_t one = 1;
+          int32_t qLength = sizeof bytes;
+          Result q = encoder->Convert(&question, &one, bytes, &qLength);
+          if (QV_SUCCEEDED(q) && q != STATUS_ENC_NO_MAPPING)
+            out.append(bytes, static_cast<size_t>(std::clamp<int32_t>(qLength, 0, sizeof bytes)));
+          ++irreversible;  // replaced, or dropped where the target has no "?"
+          continue;
+        }
+        if (options.ignore) {
+          skipped = true;
+          continue;
+        }
+        return bad;
+      }
+      if (QV_FAILED(r) || (srcLength <= 0 && r != STATUS_ENC_MORE_OUTPUT)) return done;
+    }
+    return done;
+  }
+
+  // How many of a character's first bytes `bytes` are a shift sequence in
+  // front of the character's own bytes (the ones the target gives it when
+  // already in its set), 0 when there is none.
+  size_t ShiftInFront(std::u16string_view units, std::string_view bytes) {
+    if (!probeEncoder) probeEncoder = kelvo::api::NewEncoder(toName);
+    if (!probeEncoder || units.empty() || units.size() > 8) return 0;
+    probeEncoder->SetErrorBehavior(kelvo::ON_ERROR_SIGNAL, nullptr, 0);
+    auto once = [&](size_t times) {
+      std::u16string text;
+      for (size_t i = 0; i < times; ++i) text += units;
+      probeEncoder->Reset();
+      char out[256];
+      int32_t srcLength = static_cast<int32_t>(text.size()), destLength = sizeof out;
+      Result r = probeEncoder->Convert(reinterpret_cast<const Unichar*>(text.data()), &srcLength, out, &destLength);
+      if (r != STATUS_OK || srcLength != static_cast<int32_t>(text.size())) return std::string("\xFF\xFF", 3);
+      return std::string(out, static_cast<size_t>(destLength));
+    };
+    const std::string one = once(1), two = once(2);
+    if (two.size() <= one.size() || two.compare(0, one.size(), one) != 0) return 0;
+    const std::string_view own = std::string_view(two).substr(one.size());
+    if (own.size() >= bytes.size() || bytes.substr(bytes.size() - own.size()) != own) return 0;
+    return bytes.size() - own.size();
+  }
+
+  // Bytes that may begin a shift sequence in some charset, or hide a
+  // character's middle (the digits of GB18030's four-byte form).
+  static bool MayShift(unsigned char b) {
+    return b == 0x1B || b == 0x0E || b == 0x0F || b == '~' || b == '+' || (b >= '0' && b <= '9');
+  }
+
+  void LearnFastPath() {
+    QvPtr<UnicodeDecoder> probe = NewDecoder();
+    QvPtr<kelvo::CharRepresentable> set = QvQuery<kelvo::CharRepresentable>(encoder.get());
+    if (!probe) return;
+    for (int b = 0; b < 0x80; ++b) {
+      if (MayShift(static_cast<unsigned char>(b))) continue;
+      probe->Reset();
+      const char byte = static_cast<char>(b);
+      Unichar out[4];
+      int32_t srcLength = 1, destLength = 4;
+      if (probe->Convert(&byte, &srcLength, out, &destLength) != STATUS_OK || srcLength != 1 || destLength != 1)
+        return;
+    }
+    representable.assign(kelvo::kRepresentableSetWords, 0);
+    if (toName.rfind("UTF-", 0) == 0) {
+      // Every character (the surrogates are kept out of runs anyway).
+      std::fill(representable.begin(), representable.end(), ~uint32_t{0});
+    } else if (!set || QV_FAILED(set->FillRepresentable(representable.data()))) {
+      representable.clear();
+      return;
+    }
+    fastSource = true;
+  }
+
+  bool Representable(char16_t u) const { return (representable[u >> 5] >> (u & 31)) & 1; }
+
+  // Converts a run of whole characters at once, where one at a time is
+  // not needed to keep the pointers exact: the decoder in its initial
+  // state (no shift sequence read) and holding nothing, a run without
+  // bytes that may shift and ending after a byte below 0x80 (after which
+  // such a decoder holds nothing), every character of it writable by the
+  // target, and room for the target's bound. Returns the bytes converted;
+  // 0 when the run is better read one character at a time, with the
+  // decoder as it was.
+  size_t Fast(const char* in, size_t n, char* out, size_t room) {
+    lastFastWritten = 0;
+    const size_t kRun = fastRun;
+    size_t end = 0;
+    for (size_t i = 0; i < std::min(n, kRun); ++i) {
+      const auto b = static_cast<unsigned char>(in[i]);
+      if (MayShift(b)) break;
+      if (b < 0x80) end = i + 1;
+    }
+    if (end < 16) return 0;
+    int32_t bound = 0;
+    if (QV_FAILED(decoder->GetMaxLength(in, static_cast<int32_t>(end), &bound)) || bound <= 0) return 0;
+    fastUnits.resize(static_cast<size_t>(bound) + 16);
+    int32_t srcLength = static_cast<int32_t>(end);
+    int32_t destLength = static_cast<int32_t>(fastUnits.size());
+    Result r = decoder->Convert(in, &srcLength, reinterpret_cast<Unichar*>(fastUnits.data()), &destLength);
+    bool clean = r == STATUS_OK && srcLength == static_cast<int32_t>(end) && destLength >= 0;
+    const size_t units = clean ? static_cast<size_t>(destLength) : 0;
+    for (size_t i = 0; clean && i < units; ++i) {
+      const char16_t u = fastUnits[i];
+      clean = u != 0xFFFD && !IsHigh(u) && !IsLow(u) && Representable(u);
+    }
+    int32_t encodedBound = 0;
+    clean = clean && QV_SUCCEEDED(encoder->GetMaxLength(nullptr, static_cast<int32_t>(units), &encodedBound)) &&
+            encodedBound >= 0 && static_cast<size_t>(encodedBound) <= room;
+    if (!clean) {
+      decoder->Reset();  // its state before the run
+      // Text that often needs the character-at-a-time path (unmappable
+      // characters, invalid bytes) tries shorter runs, and not at once.
+      fastRun = std::max<size_t>(fastRun / 4, 64);
+      fastPause = fastRun;
+      return 0;
+    }
+    fastRun = std::min<size_t>(fastRun * 2, 4096);
+    int32_t unitsLength = static_cast<int32_t>(units);
+    int32_t written = static_cast<int32_t>(std::min<size_t>(room, kInt32Max));
+    r = encoder->Convert(reinterpret_cast<const Unichar*>(fastUnits.data()), &unitsLength, out, &written);
+    lastFastWritten = static_cast<size_t>(std::max(written, 0));
+    if (r != STATUS_OK || unitsLength != static_cast<int32_t>(units)) {
+      // Not what the set and the bound promised: the bytes written stand,
+      // the rest of the run is read again one character at a time.
+      // (With no mapping, the count includes the character that has none.)
+      const size_t good = static_cast<size_t>(std::max(unitsLength, 0));
+      return FastRecover(in, end, r == STATUS_ENC_NO_MAPPING && good > 0 ? good - 1 : good);
+    }
+    return end;
+  }
+
+  // After the encoder stopped at unit `k` of a run (which the set of
+  // writable characters should rule out): the decoder reads the run again
+  // from its initial state up to the character with that unit, and the
+  // conversion goes on from there one character at a time.
+  size_t FastRecover(const char* in, size_t end, size_t k) {
+    decoder->Reset();
+    size_t produced = 0;
+    if (k == 0) return 0;
+    for (size_t i = 0; i < end && produced < k; ++i) {
+      Unichar out[16];
+      int32_t srcLength = 1, destLength = 16;
+      decoder->Convert(in + i, &srcLength, out, &destLength);
+      produced += static_cast<size_t>(std::max(destLength, 0));
+      if (produced >= k) return i + 1;
+    }
+    return 0;
+  }
+  size_t lastFastWritten = 0;
+  size_t fastRun = 4096;   // bytes a run tries
+  size_t fastPause = 0;    // bytes to read one character at a time before the next try
+
+  // The bytes that return the output to its initial state; the encoder is
+  // in it afterwards.
+  void ComputeClosing() {
+    char bytes[256];
+    for (;;) {
+      int32_t destLength = sizeof bytes;
+      Result r = encoder->Finish(bytes, &destLength);
+      if (destLength > 0) closing.append(bytes, static_cast<size_t>(std::min<int32_t>(destLength, sizeof bytes)));
+      if (r != STATUS_ENC_MORE_OUTPUT || destLength <= 0) break;
+    }
+    encoder->Reset();
+  }
+
+  size_t Convert(char** inbuf, size_t* inbytesleft, char** outbuf, size_t* outbytesleft);
+  size_t Flush(char** outbuf, size_t* outbytesleft);
+};
+
+size_t kelvo_iconv_handle::Flush(char** outbuf, size_t* outbytesleft) {
+  if (outbuf && *outbuf && outbytesleft) {
+    if (closing.empty()) ComputeClosing();
+    if (closing.size() > *outbytesleft) {
+      errno = E2BIG;
+      return kFailed;
+    }
+    std::memcpy(*outbuf, closing.data(), closing.size());
+    *outbuf += closing.size();
+    *outbytesleft -= closing.size();
+  } else {
+    encoder->Reset();
+  }
+  closing.clear();
+  decoder->Reset();
+  shifts.clear();
+  readAny = false;
+  ForgetInput();
+  return 0;
+}
+
+size_t kelvo_iconv_handle::Convert(char** inbuf, size_t* inbytesleft, char** outbuf, size_t* outbytesleft) {
+  const char* const in = *inbuf;
+  const size_t n = inbytesleft ? *inbytesleft : 0;
+  char* const out = outbuf && outbytesleft ? *outbuf : nullptr;
+  const size_t room = out ? *outbytesleft : 0;
+
+  size_t committed = 0;  // input converted: *inbuf moves past it
+  size_t written = 0;
+  size_t irreversible = 0;
+  bool skipped = false;
+  auto answer = [&](int error) -> size_t {
+    *inbuf += committed;
+    if (inbytesleft) *inbytesleft -= committed;
+    if (out) {
+      *outbuf += written;
+      *outbytesleft -= written;
+    }
+    if (error == 0 && skipped && !options.translit) error = EILSEQ;
+    if (error != 0) {
+      errno = error;
+      return kFailed;
+    }
+    return irreversible;
+  };
+  auto put = [&](std::string_view bytes) {
+    std::memcpy(out + written, bytes.data(), bytes.size());
+    written += bytes.size();
+  };
+
+  // A return to the initial state an earlier flush could not write comes first.
+  if (!closing.empty()) {
+    if (closing.size() > room) return answer(E2BIG);
+    put(closing);
+    closing.clear();
+  }
+
+  bool lastHeld = false;  // the decoder's last answer was that it needs more input
+  size_t fed = 0;       // input the decoder has read
+  size_t boundary = 0;  // where the character being read starts, with the quiet bytes before it
+  std::u16string units;  // of the character being read
+  bool resumed = false;  // a character of the last call's, given again
+  if (pending) {
+    if (n >= pendingBytes.size() && std::memcmp(in, pendingBytes.data(), pendingBytes.size()) == 0) {
+      if (pendingInvalid) return answer(EILSEQ);
+      fed = pendingBytes.size();
+      resumed = true;
+    } else {
+      ForgetInput();
+    }
+  } else if (!held.empty()) {
+    if (n >= held.size() && std::memcmp(in, held.data(), held.size()) == 0) {
+      fed = held.size();
+      lastHeld = heldLast;
+      units = std::move(heldUnits);
+      held.clear();
+      heldUnits.clear();
+    } else if (n < held.size() && std::memcmp(in, held.data(), n) == 0) {
+      return answer(EINVAL);  // still cut, and nothing new
+    } else {
+      RestartDecoder();
+    }
+  }
+
+  Unichar buffer[16];
+  for (;;) {
+    std::string output;
+    size_t charIrreversible = 0;
+    bool charSkipped = false;
+    std::u16string character;
+    if (resumed) {
+      resumed = false;
+      output = std::move(pendingOutput);
+      units = std::move(pendingUnits);
+      character = std::move(pendingCharacter);
+      charIrreversible = pendingIrreversible;
+      charSkipped = pendingSkipped;
+      ForgetInput();
+    } else {
+      if (fastPause > 0) --fastPause;
+      if (fastSource && fastPause == 0 && shifts.empty() && readAny && units.empty() && fed == boundary && fed < n &&
+          out) {
+        const size_t run = Fast(in + fed, n - fed, out + written, room - written);
+        written += lastFastWritten;
+        if (run > 0) {
+          fed = committed = boundary = fed + run;
+          continue;
+        }
+      }
+      // Read one character: bytes one at a time until the decoder gives units.
+      bool ready = false;
+      while (!ready) {
+        if (fed == n) {
+          const size_t whole = units.empty() && fed > boundary ? WholePart(in + boundary, fed - boundary, lastHeld) : 0;
+          LogShift(in + boundary, whole);
+          committed = boundary + whole;
+          if (committed == fed) return answer(0);
+          held.assign(in + committed, fed - committed);
+          heldUnits = std::move(units);
+          heldLast = lastHeld;
+          return answer(EINVAL);
+        }
+        int32_t srcLength = 1;
+        int32_t destLength = 16;
+        Result r = decoder->Convert(in + fed, &srcLength, buffer, &destLength);
+        if (QV_FAILED(r) || (srcLength <= 0 && destLength <= 0)) {
+          // An invalid sequence, from the end of the whole quiet bytes: the
+          // bytes held before this one when the decoder did not read it,
+          // else up to and with it.
+          const size_t start =
+              boundary + (units.empty() && fed > boundary ? WholePart(in + boundary, fed - boundary, lastHeld) : 0);
+          LogShift(in + boundary, start - boundary);
+          const size_t next = srcLength <= 0 && fed > start ? fed : fed + 1;
+          RestartDecoder();
+          units.clear();
+          if (!options.ignore) {
+            committed = start;
+            return answer(EILSEQ);
+          }
+          skipped = true;
+          fed = boundary = committed = next;
+          continue;
+        }
+        fed += 1;
+        lastHeld = r == STATUS_MORE_INPUT;
+        units.append(reinterpret_cast<const char16_t*>(buffer), static_cast<size_t>(std::clamp(destLength, 0, 16)));
+        // Nothing yet, or a high surrogate whose partner comes next: read on.
+        // (UTF-8 has no partner to give: its surrogates are invalid alone;
+        // nor has a text whose surrogate before this one is already lone.)
+        ready = !units.empty() &&
+                (!IsHigh(units.back()) || fromUtf8 ||
+                 HasLoneSurrogate(std::u16string_view(units).substr(0, units.size() - 1))) &&
+                r != STATUS_MORE_INPUT;
+      }
+      if (fed - boundary > 1) LogShift(in + boundary, fed - boundary);
+      readAny = true;
+
+      // A surrogate without its partner (which some decoders let through
+      // from UTF-8 of a surrogate or from broken UTF-16) is invalid input:
+      // iconv's output is well-formed text. //IGNORE drops just the
+      // surrogate.
+      if (HasLoneSurrogate(units)) {
+        if (!options.ignore) {
+          committed = boundary;
+          pending = pendingInvalid = true;
+          pendingBytes.assign(in + committed, fed - committed);
+          return answer(EILSEQ);
+        }
+        skipped = true;
+        DropLoneSurrogates(units);
+        if (units.empty()) {
+          committed = boundary = fed;
+          continue;
+        }
+      }
+      // U+FFFD for bytes that have no character is invalid input to iconv
+      // (also when the decoder gave it with the character after them).
+      const bool replacement = units.find(u'\xFFFD') != std::u16string::npos;
+      if (replacement && !fromUnicode &&
+          (units.size() > 1 || !OwnReplacement(in + boundary, fed - boundary))) {
+        if (!options.ignore) {
+          committed = boundary;
+          pending = pendingInvalid = true;
+          pendingBytes.assign(in + committed, fed - committed);
+          return answer(EILSEQ);
+        }
+        skipped = true;
+        std::erase(units, u'\xFFFD');
+        if (units.empty()) {
+          committed = boundary = fed;
+          continue;
+        }
+      }
+    }
+
+    if (character.empty()) character = units;
+    if (written == room && output.empty()) {
+      // A full output ends the call at a whole character, as in iconv,
+      // even one that would write nothing.
+      pending = true;
+      pendingBytes.assign(in + committed, fed - committed);
+      pendingUnits = std::move(units);
+      pendingCharacter = std::move(character);
+      pendingIrreversible = charIrreversible;
+      pendingSkipped = charSkipped;
+      return answer(E2BIG);
+    }
+    // Encode the character whole, then write it if it fits.
+    const size_t encoded = Encode(units, output, charIrreversible, charSkipped);
+    const bool unmappable = encoded < units.size();
+    if (output.size() > room - written) {
+      // No room: the character stays unread. A shift sequence in front of
+      // its bytes is written if it fits, as the target is in that set now.
+      // (A character //TRANSLIT replaced is written as "?".)
+      const size_t shift =
+          unmappable ? 0 : ShiftInFront(charIrreversible > 0 && units.size() <= 2 ? u"?" : character, output);
+      if (shift > 0 && shift <= room - written) {
+        put(std::string_view(output).substr(0, shift));
+        output.erase(0, shift);
+      }
+      pending = true;
+      pendingBytes.assign(in + committed, fed - committed);
+      pendingOutput = std::move(output);
+      pendingUnits = units.substr(encoded);
+      pendingCharacter = std::move(character);
+      pendingIrreversible = charIrreversible;
+      pendingSkipped = charSkipped;
+      return answer(E2BIG);
+    }
+    put(output);
+    irreversible += charIrreversible;
+    skipped = skipped || charSkipped;
+    if (unmappable) {
+      pending = true;
+      pendingBytes.assign(in + committed, fed - committed);
+      pendingUnits = units.substr(encoded);
+      return answer(EILSEQ);
+    }
+    committed = boundary = fed;
+    units.clear();
+  }
+}
+
+extern "C" {
+
+kelvo_iconv_t kelvo_iconv_open(const char* tocode, const char* fromcode) {
+  const auto fail = [](int error) {
+    errno = error;
+    return reinterpret_cast<kelvo_iconv_t>(-1);
+  };
+  if (!tocode || !fromcode) return fail(EINVAL);
+  try {
+    Options options, ignored;
+    std::string to = SplitSuffixes(tocode, options);
+    std::string from = SplitSuffixes(fromcode, ignored);
+    // An empty name is the locale's charset, as for iconv_open.
+    if (to.empty()) to = nl_langinfo(CODESET);
+    if (from.empty()) from = nl_langinfo(CODESET);
+    kelvo::Expected<kelvo::Charset> target = kelvo::Charset::for_label(to);
+    kelvo::Expected<kelvo::Charset> source = kelvo::Charset::for_label(from);
+    if (!target || !source || !target->can_encode() || !source->can_decode()) return fail(EINVAL);
+    auto h = std::make_unique<kelvo_iconv_handle>();
+    h->options = options;
+    h->source = *source;
+    h->toName = target->name();
+    h->fromName = source->name();
+    h->fromUnicode = source->name().rfind("UTF-", 0) == 0;
+    h->fromUtf8 = source->name() == "UTF-8";
+    h->decoder = h->NewDecoder();
+    h->encoder = kelvo::api::NewEncoder(target->name());
+    if (!h->decoder || !h->encoder) return fail(EINVAL);
+    h->encoder->SetErrorBehavior(kelvo::ON_ERROR_SIGNAL, nullptr, 0);
+    h->LearnFastPath();
+    return h.release();
+  } catch (const std::bad_alloc&) {
+    return fail(ENOMEM);
+  } catch (...) {
+    return fail(EINVAL);
+  }
+}
+
+size_t kelvo_iconv(kelvo_iconv_t cd, char** inbuf, size_t* inbytesleft, char** outbuf, size_t* outbytesleft) {
+  if (!cd || cd == reinterpret_cast<kelvo_iconv_t>(-1) || cd->magic != kMagic) {
+    errno = EBADF;
+    return kFailed;
+  }
+  try {
+    if (!inbuf || !*inbuf) return cd->Flush(outbuf, outbytesleft);
+    return cd->Convert(inbuf, inbytesleft, outbuf, outbytesleft);
+  } catch (const std::bad_alloc&) {
+    errno = ENOMEM;
+    return kFailed;
+  } catch (...) {
+    errno = EINVAL;
+    return kFailed;
+  }
+}
+
+int kelvo_iconv_close(kelvo_iconv_t cd) {
+  if (!cd || cd == reinterpret_cast<kelvo_iconv_t>(-1) || cd->magic != kMagic) {
+    errno = EBADF;
+    return -1;
+  }
+  cd->magic = 0;
+  delete cd;
+  return 0;
+}
+
+}  // extern "C"
