@@ -57,7 +57,21 @@ SEEDS = {
         name_pick(40) + b"\x03\x00\xffUTF-8\x00\x00\x08" + utf16("\U0001F600é") + b"\x01\x00",
     ],
     "input_stream": [],
+    "api": [],
 }
+
+# The C++ API: header (label, decode policy and piece, decode room, encode
+# policy and piece, encode room) and text, some with a byte-order mark.
+API_PAYLOADS = [
+    TEXT.encode("utf-8"),
+    b"\xfe\xff" + TEXT.encode("utf-16-be"),
+    b"\xff\xfe" + TEXT.encode("utf-16-le"),
+    b"\xff\xfe\x00\x00" + TEXT.encode("utf-32-le"),
+    "日本語 テキスト abc".encode("shift_jis") + b"\x82",
+    "日本語 abc".encode("iso2022_jp"),
+    "한국어 ABC".encode("cp949"),
+    b"ab\xc3\x28\xed\xa0\x80\xf4\x90\x80\x80",
+]
 
 # The input stream: header (decoder index, replace and block, source read,
 # Read count) and real or broken text in several decoders.
@@ -81,6 +95,11 @@ def main():
             flags = (variant & 1) | (((index * 7 + variant * 5) % 40) << 1)
             header = struct.pack("<HBBB", index * 13 + variant * 29, flags, (index + variant) % 7, 1 + index * 3)
             SEEDS["input_stream"].append(header + payload)
+    for index, payload in enumerate(API_PAYLOADS):
+        for variant in range(3):
+            header = struct.pack("<BBBBB", (index * 37 + variant * 101) & 0xFF, (variant & 1) | ((index + variant) % 9) << 1,
+                                 (index * 3 + variant) % 9, ((index + variant) % 5) | ((variant * 3) << 3), 1 + (index * 5 + variant) % 13)
+            SEEDS["api"].append(header + payload)
     for target, seeds in SEEDS.items():
         folder = os.path.join(out, target)
         os.makedirs(folder)
