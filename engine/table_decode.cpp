@@ -5,7 +5,12 @@
 #include <new>
 
 #include "engine/kernels/ascii_kernels.h"
+#include "engine/kernels/vector_target.h"
 #include "engine/scan_sequence_inline.h"
+
+#if KELVO_SSE2
+#include <emmintrin.h>
+#endif
 
 namespace kelvo {
 
@@ -308,6 +313,68 @@ inline bool WorthPlanning(const int32_t* srcLength, const int32_t* destLength) {
   return *srcLength >= kPlannedDecodeMinimum && *destLength >= kPlannedDecodeMinimum;
 }
 
+#if KELVO_SSE2
+// Whether the fast table decodes the bytes 0x00-0x7F as themselves (the
+// ASCII-compatible charsets): then a block of ASCII bytes is widened
+// instead of looked up.
+inline bool DecodesAsciiAsItself(const Unichar* fastTable) {
+  __m128i expected = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m128i eight = _mm_set1_epi16(8);
+  __m128i differ = _mm_setzero_si128();
+  for (int k = 0; k < 128; k += 8) {
+    const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fastTable + k));
+    differ = _mm_or_si128(differ, _mm_xor_si128(entries, expected));
+    expected = _mm_add_epi16(expected, eight);
+  }
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// The 16 units of the 16 bytes at in, each read from the table straight
+// into its lane of a vector (eight inserts a vector, no store per unit).
+inline void LookUp16(const uint8_t* in, Unichar* out, const Unichar* fastTable) {
+  __m128i a = _mm_cvtsi32_si128(fastTable[in[0]]);
+  __m128i b = _mm_cvtsi32_si128(fastTable[in[8]]);
+  a = _mm_insert_epi16(a, fastTable[in[1]], 1);
+  b = _mm_insert_epi16(b, fastTable[in[9]], 1);
+  a = _mm_insert_epi16(a, fastTable[in[2]], 2);
+  b = _mm_insert_epi16(b, fastTable[in[10]], 2);
+  a = _mm_insert_epi16(a, fastTable[in[3]], 3);
+  b = _mm_insert_epi16(b, fastTable[in[11]], 3);
+  a = _mm_insert_epi16(a, fastTable[in[4]], 4);
+  b = _mm_insert_epi16(b, fastTable[in[12]], 4);
+  a = _mm_insert_epi16(a, fastTable[in[5]], 5);
+  b = _mm_insert_epi16(b, fastTable[in[13]], 5);
+  a = _mm_insert_epi16(a, fastTable[in[6]], 6);
+  b = _mm_insert_epi16(b, fastTable[in[14]], 6);
+  a = _mm_insert_epi16(a, fastTable[in[7]], 7);
+  b = _mm_insert_epi16(b, fastTable[in[15]], 7);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), b);
+}
+
+// Whole blocks of 16 of in[0, n) (n >= 16): with `ascii`, a block of ASCII
+// bytes is widened and any other looked up; without, every block is looked
+// up. Returns the bytes done, a multiple of 16.
+inline int32_t FastTableBlocks(const uint8_t* in, int32_t n, Unichar* out, const Unichar* fastTable, bool ascii) {
+  int32_t i = 0;
+  if (ascii) {
+    for (; i + 16 <= n; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+      if (_mm_movemask_epi8(v) == 0) {
+        const __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
+      } else {
+        LookUp16(in + i, out + i, fastTable);
+      }
+    }
+  } else {
+    for (; i + 16 <= n; i += 16) LookUp16(in + i, out + i, fastTable);
+  }
+  return i;
+}
+#endif
+
 }  // namespace
 
 Result DecodeWithTable(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength,
@@ -389,6 +456,9 @@ Result DecodeWithFastTable(const char* src, int32_t* srcLength, Unichar* dest, i
   const uint8_t* __restrict in = Bytes(src);
   Unichar* __restrict out = dest;
   int32_t i = 0;
+#if KELVO_SSE2
+  if (n >= 16) i = FastTableBlocks(in, n, out, fastTable, n >= 64 && DecodesAsciiAsItself(fastTable));
+#endif
   // Eight independent table reads per round let the loads overlap.
   for (; i + 8 <= n; i += 8) {
     const Unichar u0 = fastTable[in[i]], u1 = fastTable[in[i + 1]], u2 = fastTable[in[i + 2]],

@@ -3,6 +3,7 @@
 // component's identity, and invariance under chunking and output room.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -337,6 +338,59 @@ TEST(DecodeWithFastTable, CountsAndStatus) {
     EXPECT_EQ(destLength, c.n);
     for (int32_t i = 0; i < c.n; ++i) EXPECT_EQ(dest[i], 0x0400 + in[i]);
     for (size_t g = static_cast<size_t>(c.room); g < dest.size(); ++g) EXPECT_EQ(dest[g], kGuardUnit);
+  }
+}
+
+// The fast loop widens blocks of ASCII bytes only when the table decodes
+// every one of 0x00-0x7F as itself, and looks every other block up. Held to
+// one read per byte: tables that do and do not (one ASCII entry changed,
+// 0x00 or 0x7F changed, no ASCII at all), texts of mostly ASCII with a high
+// byte every few bytes and texts of mostly high bytes, every length cut
+// around the 16-byte blocks and every room.
+TEST(DecodeWithFastTable, BlocksEqualOneReadPerByte) {
+  auto h = NewDecodeHelper();
+  struct Table {
+    const char* name;
+    int changed;  // an entry below 0x80 that is not itself; -1: none
+    bool asciiItself;
+  };
+  const Table tables[] = {{"ASCII and Cyrillic", -1, true}, {"yen at 0x5C", 0x5C, true},
+                          {"0x00 changed", 0x00, true},     {"0x7F changed", 0x7F, true},
+                          {"no ASCII", -1, false}};
+  std::mt19937 rng(20261225);
+  for (const Table& t : tables) {
+    Unichar table[256];
+    for (int b = 0; b < 256; ++b)
+      table[b] = static_cast<Unichar>(b < 0x80 && t.asciiItself ? b : 0x0400 + b);
+    if (t.changed >= 0) table[t.changed] = 0x00A5;
+    for (int text = 0; text < 40; ++text) {
+      const unsigned highEvery = text % 2 ? 2 : 3 + rng() % 20;
+      std::string in(static_cast<size_t>(16 + rng() % 120), '\0');
+      for (char& c : in) {
+        const unsigned roll = rng() % 100;
+        c = static_cast<char>(rng() % highEvery == 0 ? 0x80 + rng() % 0x80
+                              : roll < 5         ? (t.changed >= 0 ? t.changed : 0x7F)
+                                                 : 0x20 + rng() % 0x60);
+      }
+      for (int32_t len = 0; len <= static_cast<int32_t>(in.size()); len += (len < 70 ? 1 : 13)) {
+        for (int32_t room = 0; room <= len + 1; room += (room < 70 ? 1 : 7)) {
+          std::vector<Unichar> dest(static_cast<size_t>(room) + kGuard, kGuardUnit);
+          int32_t srcLength = len, destLength = room;
+          const Result r = h->DecodeWithFastTable(in.data(), &srcLength, dest.data(), &destLength, table, 256);
+          const int32_t n = std::min(len, room);
+          EXPECT_EQ(r, len > room ? STATUS_MORE_OUTPUT : STATUS_OK) << t.name;
+          ASSERT_EQ(srcLength, n) << t.name << " len " << len << " room " << room;
+          ASSERT_EQ(destLength, n) << t.name << " len " << len << " room " << room;
+          for (int32_t i = 0; i < n; ++i)
+            if (dest[i] != table[static_cast<uint8_t>(in[i])]) {
+              ADD_FAILURE() << t.name << " text " << text << " len " << len << " room " << room << " unit " << i;
+              break;
+            }
+          for (size_t g = static_cast<size_t>(room); g < dest.size(); ++g)
+            EXPECT_EQ(dest[g], kGuardUnit) << t.name << ": written past the room";
+        }
+      }
+    }
   }
 }
 
