@@ -1,9 +1,60 @@
 #include "converters/unicode/utf7_decoder.h"
 
+#include <cstring>
+
 #include "converters/base/dest_writer.h"
+#include "engine/kernels/vector_target.h"
 #include "support/component_constructor.h"
 
+#if KELVO_SSE2
+#include <emmintrin.h>
+#endif
+
 namespace kelvo {
+namespace {
+
+// The base64 values of every byte for one value-63 character; 0xFF: none.
+struct Base64Values {
+  uint8_t of[256];
+};
+
+constexpr Base64Values MakeBase64Values(char lastChar) {
+  Base64Values t{};
+  for (int b = 0; b < 256; ++b) {
+    const int v = Utf7Base64Value(static_cast<uint8_t>(b), lastChar);
+    t.of[b] = v < 0 ? 0xFF : static_cast<uint8_t>(v);
+  }
+  return t;
+}
+
+constexpr Base64Values kSlashValues = MakeBase64Values(kUtf7.lastChar);
+constexpr Base64Values kCommaValues = MakeBase64Values(kImapUtf7.lastChar);
+
+// Writes the direct bytes (below 0x80, not the escape) at the start of
+// s[0, n) to d as units; returns how many, writing exactly that many.
+inline size_t WidenDirect(const uint8_t* s, size_t n, Unichar* d, uint8_t escape) {
+  size_t i = 0;
+#if KELVO_SSE2
+  const __m128i esc = _mm_set1_epi8(static_cast<char>(escape));
+  const __m128i zero = _mm_setzero_si128();
+  while (n - i >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, esc))));
+    if (stop != 0) {
+      const size_t end = i + static_cast<size_t>(__builtin_ctz(stop));
+      for (; i < end; ++i) d[i] = s[i];
+      return i;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), _mm_unpackhi_epi8(v, zero));
+    i += 16;
+  }
+#endif
+  for (; i < n && s[i] < 0x80 && s[i] != escape; ++i) d[i] = s[i];
+  return i;
+}
+
+}  // namespace
 
 Utf7Decoder::Utf7Decoder(const Utf7Variant& variant)
     : BufferedDecoder(1), lastChar(variant.lastChar), escapeChar(variant.escapeChar) {}
@@ -17,14 +68,64 @@ Result Utf7Decoder::Reset() {
 }
 
 Result Utf7Decoder::ConvertNoBuffer(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength) {
+  return ConvertImpl<true>(src, srcLength, dest, destLength);
+}
+
+Result Utf7Decoder::ConvertNoBufferPlain(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength) {
+  return ConvertImpl<false>(src, srcLength, dest, destLength);
+}
+
+template <bool kBlocks>
+Result Utf7Decoder::ConvertImpl(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength) {
   const auto* s = reinterpret_cast<const uint8_t*>(src);
   const uint8_t* const srcStart = s;
   const uint8_t* const srcEnd = s + *srcLength;
   UnicharWriter out(dest, *destLength);
   const auto escape = static_cast<uint8_t>(escapeChar);
+  const uint8_t* const values = (lastChar == kUtf7.lastChar ? kSlashValues : kCommaValues).of;
   Result res = STATUS_OK;
 
   while (s < srcEnd) {
+    if constexpr (kBlocks) {
+      // The runs in whole: a stretch of direct bytes widened at once, and
+      // base64 from the start of a cycle 8 characters (3 units) at a time
+      // while the run goes on and there is room for the 3. Each leaves the
+      // fields as the byte-at-a-time steps below would.
+      if (!inBase64) {
+        const size_t room = static_cast<size_t>(out.Room());
+        const size_t left = static_cast<size_t>(srcEnd - s);
+        const size_t n = left < room ? left : room;
+        if (n != 0 && *s != escape && *s < 0x80) {
+          Unichar* const d = out.Span(static_cast<int32_t>(n));
+          const size_t done = WidenDirect(s, n, d, escape);
+          out.Advance(static_cast<int32_t>(done));
+          s += done;
+          continue;
+        }
+      } else if (step == 0) {
+        bool moved = false;
+        while (srcEnd - s >= 8 && out.Room() >= 3) {
+          const uint64_t v0 = values[s[0]], v1 = values[s[1]], v2 = values[s[2]], v3 = values[s[3]],
+                         v4 = values[s[4]], v5 = values[s[5]], v6 = values[s[6]], v7 = values[s[7]];
+          if ((v0 | v1 | v2 | v3 | v4 | v5 | v6 | v7) & 0x80) break;  // the run ends in this block
+          const uint64_t w = (v0 << 42) | (v1 << 36) | (v2 << 30) | (v3 << 24) | (v4 << 18) | (v5 << 12) |
+                             (v6 << 6) | v7;
+          Unichar* const d = out.Span(3);
+          d[0] = static_cast<Unichar>(w >> 32);
+          d[1] = static_cast<Unichar>(w >> 16);
+          d[2] = static_cast<Unichar>(w);
+          out.Advance(3);
+          s += 8;
+          moved = true;
+        }
+        if (moved) {
+          // The first byte of the block was base64, so not the "-" of "+-".
+          justShifted = 0;
+          bits = 0;
+          continue;
+        }
+      }
+    }
     const uint8_t b = *s;
     if (!inBase64) {
       if (b == escape) {
@@ -58,7 +159,11 @@ Result Utf7Decoder::ConvertNoBuffer(const char* src, int32_t* srcLength, Unichar
       }
       justShifted = 0;
     }
-    const int v = Utf7Base64Value(b, lastChar);
+    int v;
+    if constexpr (kBlocks)
+      v = values[b] == 0xFF ? -1 : values[b];
+    else
+      v = Utf7Base64Value(b, lastChar);
     if (v < 0) {
       // The run ends; its "-" terminator belongs to it, anything else is text.
       inBase64 = 0;

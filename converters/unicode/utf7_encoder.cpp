@@ -27,7 +27,10 @@ Utf7Encoder::Utf7Encoder(const Utf7Variant& variant)
     : BufferedEncoder(5),
       lastChar(variant.lastChar),
       escapeChar(variant.escapeChar),
-      allPrintableDirect(variant.allPrintableDirect) {}
+      allPrintableDirect(variant.allPrintableDirect) {
+  for (uint32_t v = 0; v < 64; ++v) alphabet[v] = Utf7Base64Char(v, lastChar);
+  for (Unichar u = 0; u < 0x80; ++u) direct[u] = IsDirect(u) != 0;
+}
 
 int32_t Utf7Encoder::IsDirect(Unichar unit) {
   if (allPrintableDirect) return unit >= 0x20 && unit <= 0x7E;
@@ -58,12 +61,59 @@ bool Utf7Encoder::LeaveBase64(ByteWriter& out) {
 
 Result Utf7Encoder::ConvertNoBufferNoError(const Unichar* src, int32_t* srcLength, char* dest,
                                            int32_t* destLength) {
+  return ConvertImpl<true>(src, srcLength, dest, destLength);
+}
+
+Result Utf7Encoder::ConvertNoBufferPlain(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength) {
+  return ConvertImpl<false>(src, srcLength, dest, destLength);
+}
+
+template <bool kBlocks>
+Result Utf7Encoder::ConvertImpl(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength) {
   const Unichar* s = src;
   const Unichar* const srcEnd = src + *srcLength;
   ByteWriter out(dest, *destLength);
   Result res = STATUS_OK;
 
   while (s < srcEnd) {
+    if constexpr (kBlocks) {
+      // The runs in whole: a stretch of direct units other than the escape
+      // character copied at once, and base64 from the start of a group 3
+      // units (8 characters) at a time while the units are not direct and
+      // there is room for the 8. Each leaves the fields as the unit-at-a-time
+      // steps below would.
+      if (run == Run::kDirect) {
+        const size_t room = static_cast<size_t>(out.Room());
+        const size_t left = static_cast<size_t>(srcEnd - s);
+        const size_t n = left < room ? left : room;
+        size_t k = 0;
+        if (n != 0 && IsPlainDirect(s[0])) {
+          char* const d = out.Span(static_cast<int32_t>(n));
+          do {
+            d[k] = static_cast<char>(s[k]);
+            ++k;
+          } while (k < n && IsPlainDirect(s[k]));
+          out.Advance(static_cast<int32_t>(k));
+          s += k;
+          continue;
+        }
+      } else if (phase == 0) {
+        bool moved = false;
+        while (srcEnd - s >= 3 && out.Room() >= 8 && !IsDirectUnit(s[0]) && !IsDirectUnit(s[1]) &&
+               !IsDirectUnit(s[2])) {
+          const uint64_t w = (static_cast<uint64_t>(s[0]) << 32) | (static_cast<uint64_t>(s[1]) << 16) | s[2];
+          char* const d = out.Span(8);
+          for (int j = 0; j < 8; ++j) d[j] = alphabet[(w >> (42 - 6 * j)) & 63];
+          out.Advance(8);
+          s += 3;
+          moved = true;
+        }
+        if (moved) {
+          bits = 0;
+          continue;
+        }
+      }
+    }
     const Unichar u = *s;
     if (IsDirect(u)) {
       if (run == Run::kBase64 && !LeaveBase64(out)) {
@@ -91,6 +141,7 @@ Result Utf7Encoder::ConvertNoBufferNoError(const Unichar* src, int32_t* srcLengt
       }
       out.Put(escapeChar);
       run = Run::kBase64;
+      if constexpr (kBlocks) continue;
     }
     const uint32_t v = u;
     if (!out.Reserve(phase == 0 ? 2 : 3)) {
