@@ -1,5 +1,6 @@
 #include "converters/unicode/utf7_decoder.h"
 
+#include <bit>
 #include <cstring>
 
 #include "converters/base/dest_writer.h"
@@ -104,24 +105,36 @@ Result Utf7Decoder::ConvertImpl(const char* src, int32_t* srcLength, Unichar* de
         }
       } else if (step == 0) {
         bool moved = false;
-        while (srcEnd - s >= 8 && out.Room() >= 3) {
-          const uint64_t v0 = values[s[0]], v1 = values[s[1]], v2 = values[s[2]], v3 = values[s[3]],
-                         v4 = values[s[4]], v5 = values[s[5]], v6 = values[s[6]], v7 = values[s[7]];
-          if ((v0 | v1 | v2 | v3 | v4 | v5 | v6 | v7) & 0x80) break;  // the run ends in this block
-          const uint64_t w = (v0 << 42) | (v1 << 36) | (v2 << 30) | (v3 << 24) | (v4 << 18) | (v5 << 12) |
-                             (v6 << 6) | v7;
-          Unichar* const d = out.Span(3);
-          d[0] = static_cast<Unichar>(w >> 32);
-          d[1] = static_cast<Unichar>(w >> 16);
-          d[2] = static_cast<Unichar>(w);
-          out.Advance(3);
-          s += 8;
+        while (srcEnd - s >= 8) {
+          uint64_t x = 0;  // the values of the 8 bytes, one a byte, the first lowest
+          for (int j = 0; j < 8; ++j) x |= static_cast<uint64_t>(values[s[j]]) << (8 * j);
+          const uint64_t invalid = x & 0x8080808080808080ull;
+          // The run goes on for `valid` of the 8; they complete `units`.
+          const int valid = invalid ? std::countr_zero(invalid) >> 3 : 8;
+          const int units = (6 * valid) >> 4;
+          if (valid == 0 || out.Room() < units) break;
+          if (valid < 8) x &= (uint64_t{1} << (8 * valid)) - 1;
+          // The sextets one after another from bit 47 down; those past the
+          // run are zero.
+          uint64_t w = 0;
+          for (int j = 0; j < 8; ++j) w |= ((x >> (8 * j)) & 63) << (42 - 6 * j);
+          Unichar* const d = out.Span(units);
+          for (int j = 0; j < units; ++j) d[j] = static_cast<Unichar>(w >> (32 - 16 * j));
+          out.Advance(units);
+          s += valid;
           moved = true;
+          if (valid < 8) {
+            // Part of a cycle: the bits of the unit begun, as the steps
+            // would have gathered them; the byte that ends the run is next.
+            step = valid;
+            bits = static_cast<uint32_t>(w >> (32 - 16 * units)) & 0xFFFFu;
+            break;
+          }
         }
         if (moved) {
-          // The first byte of the block was base64, so not the "-" of "+-".
+          // The first byte taken was base64, so not the "-" of "+-".
           justShifted = 0;
-          bits = 0;
+          if (step == 0) bits = 0;
           continue;
         }
       }

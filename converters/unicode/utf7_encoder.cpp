@@ -99,23 +99,38 @@ Result Utf7Encoder::ConvertImpl(const Unichar* src, int32_t* srcLength, char* de
         }
       } else if (phase == 0) {
         bool moved = false;
-        while (srcEnd - s >= 3 && out.Room() >= 8 && !IsDirectUnit(s[0]) && !IsDirectUnit(s[1]) &&
-               !IsDirectUnit(s[2])) {
-          const uint64_t w = (static_cast<uint64_t>(s[0]) << 32) | (static_cast<uint64_t>(s[1]) << 16) | s[2];
-          char* const d = out.Span(8);
-          for (int j = 0; j < 8; ++j) d[j] = alphabet[(w >> (42 - 6 * j)) & 63];
-          out.Advance(8);
-          s += 3;
+        for (;;) {
+          // The units of the next group that go into base64: 3, or fewer
+          // where a direct unit or the end of the text comes first.
+          const ptrdiff_t left = srcEnd - s;
+          int count = 0;
+          while (count < 3 && count < left && !IsDirectUnit(s[count])) ++count;
+          static constexpr int kChars[4] = {0, 2, 5, 8};
+          const int chars = kChars[count];
+          if (count == 0 || out.Room() < chars) break;
+          uint64_t w = static_cast<uint64_t>(s[0]) << 32;
+          if (count > 1) w |= static_cast<uint64_t>(s[1]) << 16;
+          if (count > 2) w |= s[2];
+          char* const d = out.Span(chars);
+          for (int j = 0; j < chars; ++j) d[j] = alphabet[(w >> (42 - 6 * j)) & 63];
+          out.Advance(chars);
+          s += count;
           moved = true;
+          if (count < 3) {
+            // Part of a group: the leftover bits, as the steps leave them.
+            phase = count;
+            bits = static_cast<int32_t>((w >> (42 - 6 * chars)) & 63);
+            break;
+          }
         }
         if (moved) {
-          bits = 0;
+          if (phase == 0) bits = 0;
           continue;
         }
       }
     }
     const Unichar u = *s;
-    if (IsDirect(u)) {
+    if (kBlocks ? IsDirectUnit(u) : IsDirect(u) != 0) {
       if (run == Run::kBase64 && !LeaveBase64(out)) {
         res = STATUS_ENC_MORE_OUTPUT;
         break;
