@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "converters/base/dest_writer.h"
+#include "engine/kernels/ascii_kernels.h"
 #include "engine/kernels/vector_target.h"
 #include "support/component_constructor.h"
 
@@ -42,9 +43,9 @@ inline size_t WidenDirect(const uint8_t* s, size_t n, Unichar* d, uint8_t escape
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
     const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, esc))));
     if (stop != 0) {
-      const size_t end = i + static_cast<size_t>(__builtin_ctz(stop));
-      for (; i < end; ++i) d[i] = s[i];
-      return i;
+      const auto count = static_cast<size_t>(std::countr_zero(stop));
+      kernels::sse2::WidenShortAscii(s + i, count, d + i);  // exactly `count` units
+      return i + count;
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi8(v, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), _mm_unpackhi_epi8(v, zero));
@@ -54,6 +55,49 @@ inline size_t WidenDirect(const uint8_t* s, size_t n, Unichar* d, uint8_t escape
   for (; i < n && s[i] < 0x80 && s[i] != escape; ++i) d[i] = s[i];
   return i;
 }
+
+
+#if KELVO_SSE2
+// The base64 characters at the start of the 16 bytes at s: returns how many
+// (0-16) and puts the units they make, read as base64, in `units`: three
+// a word from bit 47 down, the bits of a unit begun included, nothing of
+// the bytes past the count. Letters, digits, "+" and `lastChar` are
+// told apart by range tests on the bytes together.
+inline int Base64Block16(const uint8_t* s, uint8_t lastChar, uint64_t units[2]) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  auto within = [&v](char lo, char hi) {
+    return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(lo - 1))),
+                         _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(hi + 1))));
+  };
+  const __m128i upper = within('A', 'Z'), lower = within('a', 'z'), digit = within('0', '9');
+  const __m128i plus = _mm_cmpeq_epi8(v, _mm_set1_epi8('+'));
+  const __m128i last = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(lastChar)));
+  const __m128i valid = _mm_or_si128(_mm_or_si128(_mm_or_si128(upper, lower), _mm_or_si128(digit, plus)), last);
+  const unsigned invalid = ~static_cast<unsigned>(_mm_movemask_epi8(valid)) & 0xFFFFu;
+  const int count = std::countr_zero(invalid | 0x10000u);
+  // Each byte plus the distance from its character to its value.
+  const __m128i offset = _mm_or_si128(
+      _mm_or_si128(_mm_and_si128(upper, _mm_set1_epi8(-'A')), _mm_and_si128(lower, _mm_set1_epi8(26 - 'a'))),
+      _mm_or_si128(_mm_or_si128(_mm_and_si128(digit, _mm_set1_epi8(52 - '0')),
+                                _mm_and_si128(plus, _mm_set1_epi8(62 - '+'))),
+                   _mm_and_si128(last, _mm_set1_epi8(static_cast<char>(63 - lastChar)))));
+  // Only the run: the bytes from the first that is not base64 on count as 0.
+  static constexpr uint8_t kPrefix[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const __m128i run = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPrefix + 16 - count));
+  const __m128i sextets = _mm_and_si128(_mm_add_epi8(v, offset), run);
+  // Pairs of sextets to 12 bits (the first high), pairs of those to 24.
+  const __m128i pairs = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(sextets, _mm_set1_epi16(0x00FF)), 6),
+                                     _mm_srli_epi16(sextets, 8));
+  const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+  // Two 24-bit values a 64-bit lane, to the 48 bits of three units.
+  const __m128i joined =
+      _mm_or_si128(_mm_slli_epi64(quads, 24), _mm_srli_epi64(quads, 32));
+  units[0] = static_cast<uint64_t>(_mm_cvtsi128_si64(joined));
+  units[1] = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(joined, joined)));
+  return count;
+}
+#endif
 
 }  // namespace
 
@@ -105,9 +149,48 @@ Result Utf7Decoder::ConvertImpl(const char* src, int32_t* srcLength, Unichar* de
         }
       } else if (step == 0) {
         bool moved = false;
+#if KELVO_SSE2
+        while (srcEnd - s >= 16) {
+          uint64_t w[2];
+          const int valid = Base64Block16(s, static_cast<uint8_t>(lastChar), w);
+          const int units = (6 * valid) >> 4;
+          if (valid == 0 || out.Room() < units) break;
+          if (out.Room() >= 6) {
+            // All six places are stored without a branch on `units`: those
+            // past it get back what they held, so only `units` change.
+            Unichar* const d = out.Span(6);
+            const auto keep = [units](int j) { return static_cast<uint32_t>(j < units) - 1u; };  // all ones: keep
+            const auto put = [d, &keep](int j, uint64_t unit) {
+              d[j] = static_cast<Unichar>((static_cast<uint32_t>(unit) & ~keep(j)) | (d[j] & keep(j)));
+            };
+            put(0, w[0] >> 32);
+            put(1, w[0] >> 16);
+            put(2, w[0]);
+            put(3, w[1] >> 32);
+            put(4, w[1] >> 16);
+            put(5, w[1]);
+          } else {
+            Unichar* const d = out.Span(units);
+            for (int j = 0; j < units; ++j) d[j] = static_cast<Unichar>(w[j / 3] >> (32 - 16 * (j % 3)));
+          }
+          out.Advance(units);
+          s += valid;
+          moved = true;
+          if (valid < 16) {
+            step = valid & 7;
+            const int held = valid < 8 ? units : units - 3;  // of the 8-character cycle
+            bits = static_cast<uint32_t>(w[valid >> 3] >> (32 - 16 * held)) & 0xFFFFu;
+            break;
+          }
+        }
+        if (!moved)
+#endif
         while (srcEnd - s >= 8) {
-          uint64_t x = 0;  // the values of the 8 bytes, one a byte, the first lowest
-          for (int j = 0; j < 8; ++j) x |= static_cast<uint64_t>(values[s[j]]) << (8 * j);
+          // The values of the 8 bytes, one a byte, the first lowest.
+          uint64_t x = (static_cast<uint64_t>(values[s[0]]) | static_cast<uint64_t>(values[s[1]]) << 8 |
+                        static_cast<uint64_t>(values[s[2]]) << 16 | static_cast<uint64_t>(values[s[3]]) << 24) |
+                       (static_cast<uint64_t>(values[s[4]]) << 32 | static_cast<uint64_t>(values[s[5]]) << 40 |
+                        static_cast<uint64_t>(values[s[6]]) << 48 | static_cast<uint64_t>(values[s[7]]) << 56);
           const uint64_t invalid = x & 0x8080808080808080ull;
           // The run goes on for `valid` of the 8; they complete `units`.
           const int valid = invalid ? std::countr_zero(invalid) >> 3 : 8;
@@ -116,10 +199,16 @@ Result Utf7Decoder::ConvertImpl(const char* src, int32_t* srcLength, Unichar* de
           if (valid < 8) x &= (uint64_t{1} << (8 * valid)) - 1;
           // The sextets one after another from bit 47 down; those past the
           // run are zero.
-          uint64_t w = 0;
-          for (int j = 0; j < 8; ++j) w |= ((x >> (8 * j)) & 63) << (42 - 6 * j);
+          const uint64_t w = (x & 63) << 42 | ((x >> 8) & 63) << 36 | ((x >> 16) & 63) << 30 |
+                             ((x >> 24) & 63) << 24 | ((x >> 32) & 63) << 18 | ((x >> 40) & 63) << 12 |
+                             ((x >> 48) & 63) << 6 | ((x >> 56) & 63);
           Unichar* const d = out.Span(units);
-          for (int j = 0; j < units; ++j) d[j] = static_cast<Unichar>(w >> (32 - 16 * j));
+          switch (units) {
+            case 3: d[2] = static_cast<Unichar>(w); [[fallthrough]];
+            case 2: d[1] = static_cast<Unichar>(w >> 16); [[fallthrough]];
+            case 1: d[0] = static_cast<Unichar>(w >> 32); break;
+            default: break;
+          }
           out.Advance(units);
           s += valid;
           moved = true;

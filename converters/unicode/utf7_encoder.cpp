@@ -44,12 +44,12 @@ Result Utf7Encoder::Reset() {
   return BufferedEncoder::Reset();
 }
 
-bool Utf7Encoder::LeaveBase64(ByteWriter& out) {
+inline bool Utf7Encoder::LeaveBase64(ByteWriter& out) {
   // The leftover and the "-" are reserved one at a time: a leftover that
   // fits is written and forgotten even when the "-" does not.
   if (phase != 0) {
     if (!out.Reserve(1)) return false;
-    out.Put(Utf7Base64Char(static_cast<uint32_t>(bits), lastChar));
+    out.Put(alphabet[bits & 63]);
     bits = 0;
     phase = 0;
   }
@@ -99,20 +99,40 @@ Result Utf7Encoder::ConvertImpl(const Unichar* src, int32_t* srcLength, char* de
         }
       } else if (phase == 0) {
         bool moved = false;
+        static constexpr int kChars[4] = {0, 2, 5, 8};
         for (;;) {
           // The units of the next group that go into base64: 3, or fewer
           // where a direct unit or the end of the text comes first.
           const ptrdiff_t left = srcEnd - s;
-          int count = 0;
-          while (count < 3 && count < left && !IsDirectUnit(s[count])) ++count;
-          static constexpr int kChars[4] = {0, 2, 5, 8};
-          const int chars = kChars[count];
-          if (count == 0 || out.Room() < chars) break;
-          uint64_t w = static_cast<uint64_t>(s[0]) << 32;
-          if (count > 1) w |= static_cast<uint64_t>(s[1]) << 16;
-          if (count > 2) w |= s[2];
-          char* const d = out.Span(chars);
-          for (int j = 0; j < chars; ++j) d[j] = alphabet[(w >> (42 - 6 * j)) & 63];
+          int count;
+          int chars;
+          uint64_t w;
+          if (left >= 3 && out.Room() >= 8) {
+            // Without a branch on the count: all eight places are stored,
+            // those past the group with what they held.
+            const uint32_t b0 = !IsDirectUnit(s[0]), b1 = b0 & !IsDirectUnit(s[1]), b2 = b1 & !IsDirectUnit(s[2]);
+            count = static_cast<int>(b0 + b1 + b2);
+            if (count == 0) break;
+            chars = kChars[count];
+            w = static_cast<uint64_t>(s[0]) << 32 | ((static_cast<uint64_t>(s[1]) << 16) & (0 - uint64_t{b1})) |
+                (s[2] & (0 - uint64_t{b2}));
+            char* const d = out.Span(8);
+            for (int j = 0; j < 8; ++j) {
+              const auto keep = static_cast<uint8_t>(static_cast<uint32_t>(j < chars) - 1u);
+              d[j] = static_cast<char>((static_cast<uint8_t>(alphabet[(w >> (42 - 6 * j)) & 63]) & ~keep) |
+                                       (static_cast<uint8_t>(d[j]) & keep));
+            }
+          } else {
+            count = 0;
+            while (count < 3 && count < left && !IsDirectUnit(s[count])) ++count;
+            chars = kChars[count];
+            if (count == 0 || out.Room() < chars) break;
+            w = static_cast<uint64_t>(s[0]) << 32;
+            if (count > 1) w |= static_cast<uint64_t>(s[1]) << 16;
+            if (count > 2) w |= s[2];
+            char* const d = out.Span(chars);
+            for (int j = 0; j < chars; ++j) d[j] = alphabet[(w >> (42 - 6 * j)) & 63];
+          }
           out.Advance(chars);
           s += count;
           moved = true;

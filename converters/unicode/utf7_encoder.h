@@ -37,7 +37,7 @@ class Utf7Encoder final : public BufferedEncoder {
   Result ConvertImpl(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength);
 
   // IsDirect from the table made of it.
-  bool IsDirectUnit(Unichar u) const { return u < 0x80 && direct[u]; }
+  bool IsDirectUnit(Unichar u) const { return (u < 0x80) & direct[u & 0x7F]; }
   // Direct and not the escape character (which is written with a "-").
   bool IsPlainDirect(Unichar u) const { return IsDirectUnit(u) && u != static_cast<Unichar>(escapeChar); }
 
