@@ -97,6 +97,39 @@ inline int Base64Block16(const uint8_t* s, uint8_t lastChar, uint64_t units[2]) 
   units[1] = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(joined, joined)));
   return count;
 }
+
+// Writes the first `units` (0-6) of the units in w (three a word from bit
+// 47 down) at the writer. With room for all six, the six places are stored
+// without a branch on `units`: those past it get back what they held.
+inline void PutUnits(UnicharWriter& out, const uint64_t w[2], int units) {
+  if (out.Room() >= 6) {
+    Unichar* const d = out.Span(6);
+    if constexpr (std::endian::native == std::endian::little) {
+      // Units 0-3 as one word, 4-5 as another, in memory order.
+      const uint64_t lowFour = (w[0] >> 32 & 0xFFFF) | (w[0] >> 16 & 0xFFFF) << 16 | (w[0] & 0xFFFF) << 32 |
+                               (w[1] >> 32 & 0xFFFF) << 48;
+      const uint32_t highTwo = static_cast<uint32_t>((w[1] >> 16 & 0xFFFF) | (w[1] & 0xFFFF) << 16);
+      // Of each word the places below `units`, in bits.
+      static constexpr uint64_t kFirst[7] = {0, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFFFFFF, ~uint64_t{0}, ~uint64_t{0},
+                                             ~uint64_t{0}};
+      static constexpr uint32_t kSecond[7] = {0, 0, 0, 0, 0, 0xFFFF, 0xFFFFFFFF};
+      uint64_t first;
+      uint32_t second;
+      std::memcpy(&first, d, 8);
+      std::memcpy(&second, d + 4, 4);
+      first = (lowFour & kFirst[units]) | (first & ~kFirst[units]);
+      second = (highTwo & kSecond[units]) | (second & ~kSecond[units]);
+      std::memcpy(d, &first, 8);
+      std::memcpy(d + 4, &second, 4);
+    } else {
+      for (int j = 0; j < units; ++j) d[j] = static_cast<Unichar>(w[j / 3] >> (32 - 16 * (j % 3)));
+    }
+  } else {
+    Unichar* const d = out.Span(units);
+    for (int j = 0; j < units; ++j) d[j] = static_cast<Unichar>(w[j / 3] >> (32 - 16 * (j % 3)));
+  }
+  out.Advance(units);
+}
 #endif
 
 }  // namespace
@@ -136,6 +169,57 @@ Result Utf7Decoder::ConvertImpl(const char* src, int32_t* srcLength, Unichar* de
       // base64 from the start of a cycle 8 characters (3 units) at a time
       // while the run goes on and there is room for the 3. Each leaves the
       // fields as the byte-at-a-time steps below would.
+#if KELVO_SSE2
+      // Direct text and base64 runs one after another without going back
+      // through the steps below: direct bytes widened at once, an escape
+      // that opens a run taken at once, base64 16 characters (6 units) at
+      // a time and the byte that ends a run taken at once. Anything else
+      // (the escape before "-" or at the end, bytes above 0x7F, too little
+      // room or text) is left to the steps.
+      if (!inBase64 || step == 0) {
+        const uint8_t* const before = s;
+        for (;;) {
+          if (!inBase64) {
+            const size_t room = static_cast<size_t>(out.Room());
+            const size_t left = static_cast<size_t>(srcEnd - s);
+            const size_t n = left < room ? left : room;
+            if (n == 0 || *s >= 0x80) break;
+            if (*s != escape) {
+              Unichar* const d = out.Span(static_cast<int32_t>(n));
+              const size_t done = WidenDirect(s, n, d, escape);
+              out.Advance(static_cast<int32_t>(done));
+              s += done;
+              if (done == n || *s != escape) break;
+            }
+            if (srcEnd - s < 2 || values[s[1]] == 0xFF) break;  // "+-", an empty run, the end
+            ++s;
+            inBase64 = 1;
+            justShifted = 0;
+            bits = 0;
+            step = 0;
+          } else if (justShifted) {
+            if (values[*s] == 0xFF) break;  // "+-" or an empty run
+            justShifted = 0;
+          }
+          if (srcEnd - s < 16) break;
+          uint64_t w[2];
+          const int valid = Base64Block16(s, static_cast<uint8_t>(lastChar), w);
+          const int units = (6 * valid) >> 4;
+          if (out.Room() < units) break;
+          PutUnits(out, w, units);
+          s += valid;
+          if (valid == 16) continue;
+          // Part of a cycle: the bits of the unit begun, as the steps
+          // would have gathered them; then the byte that ends the run.
+          step = valid & 7;
+          const int held = valid < 8 ? units : units - 3;
+          bits = static_cast<uint32_t>(w[valid >> 3] >> (32 - 16 * held)) & 0xFFFFu;
+          inBase64 = 0;
+          if (*s == '-') ++s;
+        }
+        if (s != before) continue;
+      }
+#endif
       if (!inBase64) {
         const size_t room = static_cast<size_t>(out.Room());
         const size_t left = static_cast<size_t>(srcEnd - s);
@@ -149,42 +233,6 @@ Result Utf7Decoder::ConvertImpl(const char* src, int32_t* srcLength, Unichar* de
         }
       } else if (step == 0) {
         bool moved = false;
-#if KELVO_SSE2
-        while (srcEnd - s >= 16) {
-          uint64_t w[2];
-          const int valid = Base64Block16(s, static_cast<uint8_t>(lastChar), w);
-          const int units = (6 * valid) >> 4;
-          if (valid == 0 || out.Room() < units) break;
-          if (out.Room() >= 6) {
-            // All six places are stored without a branch on `units`: those
-            // past it get back what they held, so only `units` change.
-            Unichar* const d = out.Span(6);
-            const auto keep = [units](int j) { return static_cast<uint32_t>(j < units) - 1u; };  // all ones: keep
-            const auto put = [d, &keep](int j, uint64_t unit) {
-              d[j] = static_cast<Unichar>((static_cast<uint32_t>(unit) & ~keep(j)) | (d[j] & keep(j)));
-            };
-            put(0, w[0] >> 32);
-            put(1, w[0] >> 16);
-            put(2, w[0]);
-            put(3, w[1] >> 32);
-            put(4, w[1] >> 16);
-            put(5, w[1]);
-          } else {
-            Unichar* const d = out.Span(units);
-            for (int j = 0; j < units; ++j) d[j] = static_cast<Unichar>(w[j / 3] >> (32 - 16 * (j % 3)));
-          }
-          out.Advance(units);
-          s += valid;
-          moved = true;
-          if (valid < 16) {
-            step = valid & 7;
-            const int held = valid < 8 ? units : units - 3;  // of the 8-character cycle
-            bits = static_cast<uint32_t>(w[valid >> 3] >> (32 - 16 * held)) & 0xFFFFu;
-            break;
-          }
-        }
-        if (!moved)
-#endif
         while (srcEnd - s >= 8) {
           // The values of the 8 bytes, one a byte, the first lowest.
           uint64_t x = (static_cast<uint64_t>(values[s[0]]) | static_cast<uint64_t>(values[s[1]]) << 8 |

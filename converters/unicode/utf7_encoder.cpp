@@ -1,5 +1,6 @@
 #include "converters/unicode/utf7_encoder.h"
 
+#include <bit>
 #include <cstring>
 
 #include "support/component_constructor.h"
@@ -107,7 +108,7 @@ Result Utf7Encoder::ConvertImpl(const Unichar* src, int32_t* srcLength, char* de
           int count;
           int chars;
           uint64_t w;
-          if (left >= 3 && out.Room() >= 8) {
+          if (std::endian::native == std::endian::little && left >= 3 && out.Room() >= 8) {
             // Without a branch on the count: all eight places are stored,
             // those past the group with what they held.
             const uint32_t b0 = !IsDirectUnit(s[0]), b1 = b0 & !IsDirectUnit(s[1]), b2 = b1 & !IsDirectUnit(s[2]);
@@ -117,11 +118,17 @@ Result Utf7Encoder::ConvertImpl(const Unichar* src, int32_t* srcLength, char* de
             w = static_cast<uint64_t>(s[0]) << 32 | ((static_cast<uint64_t>(s[1]) << 16) & (0 - uint64_t{b1})) |
                 (s[2] & (0 - uint64_t{b2}));
             char* const d = out.Span(8);
-            for (int j = 0; j < 8; ++j) {
-              const auto keep = static_cast<uint8_t>(static_cast<uint32_t>(j < chars) - 1u);
-              d[j] = static_cast<char>((static_cast<uint8_t>(alphabet[(w >> (42 - 6 * j)) & 63]) & ~keep) |
-                                       (static_cast<uint8_t>(d[j]) & keep));
-            }
+            // The 8 characters as one word in memory order, blended with
+            // what the places past `chars` hold.
+            const auto c = [this, w](int j) {
+              return static_cast<uint64_t>(static_cast<uint8_t>(alphabet[(w >> (42 - 6 * j)) & 63])) << (8 * j);
+            };
+            const uint64_t group = c(0) | c(1) | c(2) | c(3) | c(4) | c(5) | c(6) | c(7);
+            static constexpr uint64_t kPlaces[4] = {0, 0xFFFF, 0xFFFFFFFFFF, ~uint64_t{0}};
+            uint64_t held;
+            std::memcpy(&held, d, 8);
+            held = (group & kPlaces[count]) | (held & ~kPlaces[count]);
+            std::memcpy(d, &held, 8);
           } else {
             count = 0;
             while (count < 3 && count < left && !IsDirectUnit(s[count])) ++count;
