@@ -45,6 +45,23 @@ Result Utf7Encoder::Reset() {
   return BufferedEncoder::Reset();
 }
 
+inline void Utf7Encoder::PutGroup(ByteWriter& out, uint64_t w, int count) const {
+  static constexpr int kChars[4] = {0, 2, 5, 8};
+  static constexpr uint64_t kPlaces[4] = {0, 0xFFFF, 0xFFFFFFFFFF, ~uint64_t{0}};
+  char* const d = out.Span(8);
+  // The 8 characters as one word in memory order, blended with what the
+  // places past the group's characters hold.
+  const auto c = [this, w](int j) {
+    return static_cast<uint64_t>(static_cast<uint8_t>(alphabet[(w >> (42 - 6 * j)) & 63])) << (8 * j);
+  };
+  const uint64_t group = c(0) | c(1) | c(2) | c(3) | c(4) | c(5) | c(6) | c(7);
+  uint64_t held;
+  std::memcpy(&held, d, 8);
+  held = (group & kPlaces[count]) | (held & ~kPlaces[count]);
+  std::memcpy(d, &held, 8);
+  out.Advance(kChars[count]);
+}
+
 inline bool Utf7Encoder::LeaveBase64(ByteWriter& out) {
   // The leftover and the "-" are reserved one at a time: a leftover that
   // fits is written and forgotten even when the "-" does not.
@@ -83,6 +100,56 @@ Result Utf7Encoder::ConvertImpl(const Unichar* src, int32_t* srcLength, char* de
       // units (8 characters) at a time while the units are not direct and
       // there is room for the 8. Each leaves the fields as the unit-at-a-time
       // steps below would.
+      // Direct text and base64 runs one after another without going back
+      // through the steps below: a direct run copied at once, the escape
+      // character that opens a run, base64 3 units at a time, the end of a
+      // run (leftover and "-") at once. Anything else (the escape character
+      // as text, too little room or text) is left to the code below.
+      if (std::endian::native == std::endian::little && (run == Run::kDirect || phase == 0)) {
+        const Unichar* const before = s;
+        for (;;) {
+          if (run == Run::kDirect) {
+            const size_t room = static_cast<size_t>(out.Room());
+            const size_t left = static_cast<size_t>(srcEnd - s);
+            const size_t n = left < room ? left : room;
+            if (n == 0) break;
+            size_t k = 0;
+            if (IsPlainDirect(s[0])) {
+              char* const d = out.Span(static_cast<int32_t>(n));
+              do {
+                d[k] = static_cast<char>(s[k]);
+                ++k;
+              } while (k < n && IsPlainDirect(s[k]));
+              out.Advance(static_cast<int32_t>(k));
+              s += k;
+              if (k == n) break;
+            }
+            if (IsDirectUnit(*s)) break;  // the escape character as text
+            // Room is left: k < n.
+            if (!out.Reserve(1)) break;
+            out.Put(escapeChar);
+            run = Run::kBase64;
+          }
+          if (srcEnd - s < 3 || out.Room() < 8) break;
+          const uint32_t b0 = !IsDirectUnit(s[0]), b1 = b0 & !IsDirectUnit(s[1]), b2 = b1 & !IsDirectUnit(s[2]);
+          const int count = static_cast<int>(b0 + b1 + b2);
+          if (count != 0) {
+            static constexpr int kGroupChars[4] = {0, 2, 5, 8};
+            const uint64_t w = static_cast<uint64_t>(s[0]) << 32 |
+                               ((static_cast<uint64_t>(s[1]) << 16) & (0 - uint64_t{b1})) |
+                               (s[2] & (0 - uint64_t{b2}));
+            PutGroup(out, w, count);
+            s += count;
+            if (count == 3) continue;
+            phase = count;
+            bits = static_cast<int32_t>((w >> (42 - 6 * kGroupChars[count])) & 63);
+          }
+          // A direct unit ends the run: its leftover and "-", when both fit.
+          if (out.Room() < 2) break;
+          if (!LeaveBase64(out)) break;  // cannot fail with room for two
+        }
+        if (s != before) continue;
+      }
       if (run == Run::kDirect) {
         const size_t room = static_cast<size_t>(out.Room());
         const size_t left = static_cast<size_t>(srcEnd - s);
@@ -105,41 +172,15 @@ Result Utf7Encoder::ConvertImpl(const Unichar* src, int32_t* srcLength, char* de
           // The units of the next group that go into base64: 3, or fewer
           // where a direct unit or the end of the text comes first.
           const ptrdiff_t left = srcEnd - s;
-          int count;
-          int chars;
-          uint64_t w;
-          if (std::endian::native == std::endian::little && left >= 3 && out.Room() >= 8) {
-            // Without a branch on the count: all eight places are stored,
-            // those past the group with what they held.
-            const uint32_t b0 = !IsDirectUnit(s[0]), b1 = b0 & !IsDirectUnit(s[1]), b2 = b1 & !IsDirectUnit(s[2]);
-            count = static_cast<int>(b0 + b1 + b2);
-            if (count == 0) break;
-            chars = kChars[count];
-            w = static_cast<uint64_t>(s[0]) << 32 | ((static_cast<uint64_t>(s[1]) << 16) & (0 - uint64_t{b1})) |
-                (s[2] & (0 - uint64_t{b2}));
-            char* const d = out.Span(8);
-            // The 8 characters as one word in memory order, blended with
-            // what the places past `chars` hold.
-            const auto c = [this, w](int j) {
-              return static_cast<uint64_t>(static_cast<uint8_t>(alphabet[(w >> (42 - 6 * j)) & 63])) << (8 * j);
-            };
-            const uint64_t group = c(0) | c(1) | c(2) | c(3) | c(4) | c(5) | c(6) | c(7);
-            static constexpr uint64_t kPlaces[4] = {0, 0xFFFF, 0xFFFFFFFFFF, ~uint64_t{0}};
-            uint64_t held;
-            std::memcpy(&held, d, 8);
-            held = (group & kPlaces[count]) | (held & ~kPlaces[count]);
-            std::memcpy(d, &held, 8);
-          } else {
-            count = 0;
-            while (count < 3 && count < left && !IsDirectUnit(s[count])) ++count;
-            chars = kChars[count];
-            if (count == 0 || out.Room() < chars) break;
-            w = static_cast<uint64_t>(s[0]) << 32;
-            if (count > 1) w |= static_cast<uint64_t>(s[1]) << 16;
-            if (count > 2) w |= s[2];
-            char* const d = out.Span(chars);
-            for (int j = 0; j < chars; ++j) d[j] = alphabet[(w >> (42 - 6 * j)) & 63];
-          }
+          int count = 0;
+          while (count < 3 && count < left && !IsDirectUnit(s[count])) ++count;
+          const int chars = kChars[count];
+          if (count == 0 || out.Room() < chars) break;
+          uint64_t w = static_cast<uint64_t>(s[0]) << 32;
+          if (count > 1) w |= static_cast<uint64_t>(s[1]) << 16;
+          if (count > 2) w |= s[2];
+          char* const d = out.Span(chars);
+          for (int j = 0; j < chars; ++j) d[j] = alphabet[(w >> (42 - 6 * j)) & 63];
           out.Advance(chars);
           s += count;
           moved = true;

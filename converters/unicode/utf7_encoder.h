@@ -44,6 +44,11 @@ class Utf7Encoder final : public BufferedEncoder {
   // Ends an open base64 run: its leftover bits, then "-". Returns false when
   // the room runs out first; a leftover already written is not repeated.
   bool LeaveBase64(ByteWriter& out);
+  // Writes the base64 characters of `count` (1-3) units, the first at bit
+  // 32 of w, the others below it (zero where absent): the 2, 5 or 8 of a
+  // group from its start. Stores 8 places (little-endian only), those past
+  // the characters with what they held; room for 8 given.
+  void PutGroup(ByteWriter& out, uint64_t w, int count) const;
 
   // Which kind of run the text written so far ends in.
   enum class Run : uint8_t { kDirect, kBase64 };
