@@ -343,7 +343,7 @@ struct StepOutcome {
 
 TEST(Utf7Decoder, BlocksGiveWhatTheByteStepsGive) {
   std::mt19937 rng(20261225);
-  static const char kNoise[] = "+&-AZaz09/,.\x80\xFF ";
+  static const char* const kNoise[] = {"+", "&", "-", "+-", "&-", "\x80", "\xFF", " ", "A", "/", ",", "+A", "&A"};
   for (Variant v : {UTF7, IMAP}) {
     for (int text = 0; text < 24; ++text) {
       auto enc = MakeEncoder(v);
@@ -351,8 +351,7 @@ TEST(Utf7Decoder, BlocksGiveWhatTheByteStepsGive) {
       // Now and then a byte that cuts a run, escapes, or is not UTF-7.
       if (text % 3 != 0)
         for (unsigned k = rng() % 6; k > 0; --k)
-          bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(rng() % (bytes.size() + 1)),
-                       kNoise[rng() % (sizeof kNoise - 1)]);
+          bytes.insert(rng() % (bytes.size() + 1), kNoise[rng() % std::size(kNoise)]);
       auto call = [&](Utf7Decoder& d, bool blocks, size_t pos, int32_t n, int32_t room) {
         StepOutcome<Unichar> o{0, n, room, std::vector<Unichar>(static_cast<size_t>(room) + 8, kGuardUnit)};
         o.status = blocks ? d.ConvertNoBuffer(bytes.data() + pos, &o.consumed, o.dest.data(), &o.written)
@@ -372,8 +371,16 @@ TEST(Utf7Decoder, BlocksGiveWhatTheByteStepsGive) {
 TEST(Utf7Encoder, BlocksGiveWhatTheUnitStepsGive) {
   std::mt19937 rng(20261226);
   for (Variant v : {UTF7, IMAP}) {
-    for (int text = 0; text < 24; ++text) {
-      const std::u16string in = ScriptText(rng, 20 + rng() % 80);
+    for (int text = 0; text < 28; ++text) {
+      // The last texts: every unit below 0x100 in runs of 1 to 17, so that
+      // each meets the direct and base64 blocks.
+      std::u16string in;
+      if (text < 24) {
+        in = ScriptText(rng, 20 + rng() % 80);
+      } else {
+        for (char16_t u = static_cast<char16_t>((text - 24) * 64); u < (text - 23) * 64; ++u)
+          in.append(1 + rng() % 17, u);
+      }
       auto call = [&](Utf7Encoder& e, bool blocks, size_t pos, int32_t n, int32_t room) {
         StepOutcome<char> o{0, n, room, std::vector<char>(static_cast<size_t>(room) + 8, kGuardByte)};
         const auto* s = reinterpret_cast<const Unichar*>(in.data()) + pos;
