@@ -352,21 +352,100 @@ inline void LookUp16(const uint8_t* in, Unichar* out, const Unichar* fastTable) 
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), b);
 }
 
+// Up to two stretches of byte values from 0x80 up that the table decodes as
+// the byte plus one same distance (windows-1251's Cyrillic letters,
+// ISO-8859-7's Greek on either side of its one hole): a block of those and
+// ASCII is decoded by adding, without a lookup. count 0: none worth it.
+struct LinearStretches {
+  int count = 0;
+  uint8_t low[2] = {0, 0}, high[2] = {0, 0};
+  uint16_t distance = 0;
+};
+
+// Stretches shorter than this are left to the lookups: a block seldom
+// stays inside them.
+constexpr int kMinStretch = 16;
+
+LinearStretches FindLinearStretches(const Unichar* fastTable) {
+  struct Run {
+    int low, high;
+    uint16_t distance;
+  };
+  Run runs[128];
+  int count = 0;
+  for (int b = 0x80; b < 0x100;) {
+    const auto distance = static_cast<uint16_t>(fastTable[b] - b);
+    int e = b + 1;
+    while (e < 0x100 && static_cast<uint16_t>(fastTable[e] - e) == distance) ++e;
+    runs[count++] = {b, e - 1, distance};
+    b = e;
+  }
+  LinearStretches found;
+  int best = -1;
+  for (int r = 0; r < count; ++r)
+    if (runs[r].high - runs[r].low + 1 >= kMinStretch &&
+        (best < 0 || runs[r].high - runs[r].low > runs[best].high - runs[best].low))
+      best = r;
+  if (best < 0) return found;
+  found.count = 1;
+  found.low[0] = static_cast<uint8_t>(runs[best].low);
+  found.high[0] = static_cast<uint8_t>(runs[best].high);
+  found.distance = runs[best].distance;
+  int second = -1;
+  for (int r = 0; r < count; ++r)
+    if (r != best && runs[r].distance == found.distance && runs[r].high - runs[r].low + 1 >= kMinStretch / 2 &&
+        (second < 0 || runs[r].high - runs[r].low > runs[second].high - runs[second].low))
+      second = r;
+  if (second >= 0) {
+    found.count = 2;
+    found.low[1] = static_cast<uint8_t>(runs[second].low);
+    found.high[1] = static_cast<uint8_t>(runs[second].high);
+  }
+  return found;
+}
+
+// The bytes of v (as unsigned, shifted to signed order in `flipped`) in
+// [low, high], both from 0x80 up.
+inline __m128i Within(__m128i flipped, uint8_t low, uint8_t high) {
+  const __m128i outside =
+      _mm_or_si128(_mm_cmpgt_epi8(flipped, _mm_set1_epi8(static_cast<char>(high - 0x80))),
+                   _mm_cmplt_epi8(flipped, _mm_set1_epi8(static_cast<char>(low - 0x80))));
+  return _mm_andnot_si128(outside, _mm_set1_epi8(-1));
+}
+
 // Whole blocks of 16 of in[0, n) (n >= 16): with `ascii`, a block of ASCII
-// bytes is widened and any other looked up; without, every block is looked
-// up. Returns the bytes done, a multiple of 16.
-inline int32_t FastTableBlocks(const uint8_t* in, int32_t n, Unichar* out, const Unichar* fastTable, bool ascii) {
+// bytes is widened, a block of ASCII and bytes of `linear` is widened and
+// the distance added where it applies, and any other looked up; without,
+// every block is looked up. Returns the bytes done, a multiple of 16.
+inline int32_t FastTableBlocks(const uint8_t* in, int32_t n, Unichar* out, const Unichar* fastTable, bool ascii,
+                               const LinearStretches& linear) {
   int32_t i = 0;
   if (ascii) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i distance = _mm_set1_epi16(static_cast<short>(linear.distance));
     for (; i + 16 <= n; i += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-      if (_mm_movemask_epi8(v) == 0) {
-        const __m128i zero = _mm_setzero_si128();
+      const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+      if (high == 0) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
-      } else {
-        LookUp16(in + i, out + i, fastTable);
+        continue;
       }
+      if (linear.count != 0) {
+        const __m128i flipped = _mm_xor_si128(v, flip);
+        __m128i in1 = Within(flipped, linear.low[0], linear.high[0]);
+        if (linear.count == 2) in1 = _mm_or_si128(in1, Within(flipped, linear.low[1], linear.high[1]));
+        if (static_cast<unsigned>(_mm_movemask_epi8(in1)) == high) {
+          const __m128i addLow = _mm_and_si128(_mm_unpacklo_epi8(in1, in1), distance);
+          const __m128i addHigh = _mm_and_si128(_mm_unpackhi_epi8(in1, in1), distance);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_add_epi16(_mm_unpacklo_epi8(v, zero), addLow));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8),
+                           _mm_add_epi16(_mm_unpackhi_epi8(v, zero), addHigh));
+          continue;
+        }
+      }
+      LookUp16(in + i, out + i, fastTable);
     }
   } else {
     for (; i + 16 <= n; i += 16) LookUp16(in + i, out + i, fastTable);
@@ -457,7 +536,11 @@ Result DecodeWithFastTable(const char* src, int32_t* srcLength, Unichar* dest, i
   Unichar* __restrict out = dest;
   int32_t i = 0;
 #if KELVO_SSE2
-  if (n >= 16) i = FastTableBlocks(in, n, out, fastTable, n >= 64 && DecodesAsciiAsItself(fastTable));
+  if (n >= 16) {
+    // Worth finding the stretches only for a call of some length.
+    const bool ascii = n >= 64 && DecodesAsciiAsItself(fastTable);
+    i = FastTableBlocks(in, n, out, fastTable, ascii, ascii && n >= 512 ? FindLinearStretches(fastTable) : LinearStretches{});
+  }
 #endif
   // Eight independent table reads per round let the loads overlap.
   for (; i + 8 <= n; i += 8) {

@@ -10,6 +10,8 @@
 
 #include "tests/unit/support/chunking_driver.h"
 #include "tests/unit/support/helper_components.h"
+#include "tables/mapping_tables.h"
+#include "tables/shift_tables.h"
 #include "tests/unit/support/tables.h"
 
 namespace kelvo::test {
@@ -384,6 +386,66 @@ TEST(DecodeWithFastTable, BlocksEqualOneReadPerByte) {
           for (int32_t i = 0; i < n; ++i)
             if (dest[i] != table[static_cast<uint8_t>(in[i])]) {
               ADD_FAILURE() << t.name << " text " << text << " len " << len << " room " << room << " unit " << i;
+              break;
+            }
+          for (size_t g = static_cast<size_t>(room); g < dest.size(); ++g)
+            EXPECT_EQ(dest[g], kGuardUnit) << t.name << ": written past the room";
+        }
+      }
+    }
+  }
+}
+
+// Calls long enough for the loop to look for stretches of bytes that decode
+// as the byte plus one distance (and add instead of looking up): the
+// library's tables that have them on one side or both sides of a hole and
+// one that has none, and made tables with stretches at 0x80 and at 0xFF,
+// two with one distance and a third with another. Texts mostly of the
+// stretches' bytes and ASCII, with now and then a byte just outside one.
+TEST(DecodeWithFastTable, LinearStretchesEqualOneReadPerByte) {
+  auto h = NewDecodeHelper();
+  struct Table {
+    const char* name;
+    std::vector<Unichar> entries;
+  };
+  std::vector<Table> tables;
+  for (const auto& [name, map] : {std::pair{"windows-1251", &kWindows1251Decoding},
+                                  std::pair{"ISO-8859-7", &kIso88597Decoding}, std::pair{"KOI8-R", &kKoi8RDecoding}}) {
+    Table t{name, std::vector<Unichar>(256)};
+    ASSERT_EQ(h->BuildFastTable(&kOneByteShiftTable, map, t.entries.data(), 256), STATUS_OK);
+    tables.push_back(t);
+  }
+  Table made{"made", std::vector<Unichar>(256)};
+  for (int b = 0; b < 256; ++b)
+    made.entries[b] = static_cast<Unichar>(b < 0x80 ? b : b < 0x98 ? b + 0x300 : b < 0xA0 ? 0xFFFD : b < 0xC0 ? b + 0x100
+                                                      : b < 0xD0 ? 0x2000 + b * 3 : b + 0x300);
+  tables.push_back(made);
+  Table wrap{"distance wraps", std::vector<Unichar>(256)};
+  for (int b = 0; b < 256; ++b) wrap.entries[b] = static_cast<Unichar>(b < 0x80 ? b : b + 0xFF00);
+  tables.push_back(wrap);
+  std::mt19937 rng(20261227);
+  for (const Table& t : tables) {
+    for (int text = 0; text < 6; ++text) {
+      std::string in(static_cast<size_t>(512 + rng() % 700), '\0');
+      const unsigned asciiShare = 10 + 20 * static_cast<unsigned>(text);
+      for (char& c : in) {
+        const unsigned roll = rng() % 1000;
+        c = static_cast<char>(roll < asciiShare * 9   ? 0x20 + rng() % 0x5F
+                              : roll < 995            ? 0xC0 + rng() % 0x40
+                              : roll < 998            ? 0x80 + rng() % 0x40
+                                                      : rng() % 0x100);
+      }
+      for (int32_t len : {512, 527, 528, 600, static_cast<int32_t>(in.size())}) {
+        for (int32_t room : {len - 17, len - 1, len, len + 1}) {
+          std::vector<Unichar> dest(static_cast<size_t>(room) + kGuard, kGuardUnit);
+          int32_t srcLength = len, destLength = room;
+          h->DecodeWithFastTable(in.data(), &srcLength, dest.data(), &destLength, t.entries.data(), 256);
+          const int32_t n = std::min(len, room);
+          ASSERT_EQ(destLength, n) << t.name;
+          for (int32_t i = 0; i < n; ++i)
+            if (dest[i] != t.entries[static_cast<uint8_t>(in[i])]) {
+              ADD_FAILURE() << t.name << " text " << text << " len " << len << " room " << room << " unit " << i
+                            << " byte " << std::hex << +static_cast<uint8_t>(in[i]);
               break;
             }
           for (size_t g = static_cast<size_t>(room); g < dest.size(); ++g)
