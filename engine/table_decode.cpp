@@ -404,13 +404,66 @@ LinearStretches FindLinearStretches(const Unichar* fastTable) {
   return found;
 }
 
-// The bytes of v (as unsigned, shifted to signed order in `flipped`) in
-// [low, high], both from 0x80 up.
-inline __m128i Within(__m128i flipped, uint8_t low, uint8_t high) {
-  const __m128i outside =
-      _mm_or_si128(_mm_cmpgt_epi8(flipped, _mm_set1_epi8(static_cast<char>(high - 0x80))),
-                   _mm_cmplt_epi8(flipped, _mm_set1_epi8(static_cast<char>(low - 0x80))));
-  return _mm_andnot_si128(outside, _mm_set1_epi8(-1));
+// The bytes of v in [low, high]: those whose distance above `low`
+// (wrapping) is at most high - low.
+inline __m128i Within(__m128i v, uint8_t low, uint8_t high) {
+  const __m128i above = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(low)));
+  return _mm_cmpeq_epi8(_mm_subs_epu8(above, _mm_set1_epi8(static_cast<char>(high - low))), _mm_setzero_si128());
+}
+
+// kStretches (0-2) of `linear` are tested. With any, the loop keeps to one
+// of two ways by the text it meets: in ASCII text (markup, English) a block
+// of ASCII is widened and any other decoded on its own; in text of letters
+// of a stretch every block takes the adding path, ASCII ones too, so that
+// the branch between the two (which mixed text would mispredict) is not
+// taken per block. Sixteen ASCII blocks in a row (256 bytes) go over to
+// the first way, two others in a row back.
+template <int kStretches>
+inline int32_t AsciiCompatibleBlocks(const uint8_t* in, int32_t n, Unichar* out, const Unichar* fastTable,
+                                     const LinearStretches& linear) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i distance = _mm_set1_epi16(static_cast<short>(linear.distance));
+  bool asciiText = true;
+  int run = 0;  // blocks in a row that speak for the other way
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (asciiText && high == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
+      run = 0;
+      continue;
+    }
+    bool added = false;
+    if constexpr (kStretches != 0) {
+      __m128i inside = Within(v, linear.low[0], linear.high[0]);
+      if constexpr (kStretches == 2) inside = _mm_or_si128(inside, Within(v, linear.low[1], linear.high[1]));
+      if (static_cast<unsigned>(_mm_movemask_epi8(inside)) == high) {
+        const __m128i addLow = _mm_and_si128(_mm_unpacklo_epi8(inside, inside), distance);
+        const __m128i addHigh = _mm_and_si128(_mm_unpackhi_epi8(inside, inside), distance);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_add_epi16(_mm_unpacklo_epi8(v, zero), addLow));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_add_epi16(_mm_unpackhi_epi8(v, zero), addHigh));
+        added = true;
+      }
+    }
+    if (!added) LookUp16(in + i, out + i, fastTable);
+    if constexpr (kStretches != 0) {
+      if (asciiText) {
+        if (++run == 2) {
+          asciiText = false;
+          run = 0;
+        }
+      } else {
+        run = high == 0 ? run + 1 : 0;
+        if (run == 16) {
+          asciiText = true;
+          run = 0;
+        }
+      }
+    }
+  }
+  return i;
 }
 
 // Whole blocks of 16 of in[0, n) (n >= 16): with `ascii`, a block of ASCII
@@ -419,37 +472,15 @@ inline __m128i Within(__m128i flipped, uint8_t low, uint8_t high) {
 // every block is looked up. Returns the bytes done, a multiple of 16.
 inline int32_t FastTableBlocks(const uint8_t* in, int32_t n, Unichar* out, const Unichar* fastTable, bool ascii,
                                const LinearStretches& linear) {
-  int32_t i = 0;
   if (ascii) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
-    const __m128i distance = _mm_set1_epi16(static_cast<short>(linear.distance));
-    for (; i + 16 <= n; i += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-      const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
-      if (high == 0) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
-        continue;
-      }
-      if (linear.count != 0) {
-        const __m128i flipped = _mm_xor_si128(v, flip);
-        __m128i in1 = Within(flipped, linear.low[0], linear.high[0]);
-        if (linear.count == 2) in1 = _mm_or_si128(in1, Within(flipped, linear.low[1], linear.high[1]));
-        if (static_cast<unsigned>(_mm_movemask_epi8(in1)) == high) {
-          const __m128i addLow = _mm_and_si128(_mm_unpacklo_epi8(in1, in1), distance);
-          const __m128i addHigh = _mm_and_si128(_mm_unpackhi_epi8(in1, in1), distance);
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_add_epi16(_mm_unpacklo_epi8(v, zero), addLow));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8),
-                           _mm_add_epi16(_mm_unpackhi_epi8(v, zero), addHigh));
-          continue;
-        }
-      }
-      LookUp16(in + i, out + i, fastTable);
+    switch (linear.count) {
+      case 1: return AsciiCompatibleBlocks<1>(in, n, out, fastTable, linear);
+      case 2: return AsciiCompatibleBlocks<2>(in, n, out, fastTable, linear);
+      default: return AsciiCompatibleBlocks<0>(in, n, out, fastTable, linear);
     }
-  } else {
-    for (; i + 16 <= n; i += 16) LookUp16(in + i, out + i, fastTable);
   }
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) LookUp16(in + i, out + i, fastTable);
   return i;
 }
 #endif
