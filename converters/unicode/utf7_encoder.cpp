@@ -3,10 +3,42 @@
 #include <bit>
 #include <cstring>
 
+#include "engine/kernels/vector_target.h"
 #include "support/component_constructor.h"
+
+#if KELVO_SSE2
+#include <emmintrin.h>
+#endif
 
 namespace kelvo {
 namespace {
+
+#if KELVO_SSE2
+// The 8 sextets of the 48 bits w (first at bit 47) as 8 bytes, the first
+// lowest: each half of 24 bits spread over a 32-bit lane, then the bytes
+// turned round.
+inline uint64_t SpreadSextets(uint64_t w) {
+  uint64_t z = (w & 0xFFFFFF) | (w >> 24) << 32;
+  z = (z & 0x00000FFF00000FFFull) | (z & 0x00FFF00000FFF000ull) << 4;
+  z = (z & 0x003F003F003F003Full) | (z & 0x0FC00FC00FC00FC0ull) << 2;
+  return __builtin_bswap64(z);
+}
+
+// The base64 characters of 16 sextets.
+inline __m128i Base64Chars16(__m128i sextets, uint8_t lastChar) {
+  const __m128i from26 = _mm_cmpgt_epi8(sextets, _mm_set1_epi8(25));
+  const __m128i from52 = _mm_cmpgt_epi8(sextets, _mm_set1_epi8(51));
+  const __m128i is62 = _mm_cmpeq_epi8(sextets, _mm_set1_epi8(62));
+  const __m128i is63 = _mm_cmpeq_epi8(sextets, _mm_set1_epi8(63));
+  // 'A' + v, then 'a' - 26 from 26 up, '0' - 52 from 52 up, and the two last.
+  __m128i c = _mm_add_epi8(sextets, _mm_set1_epi8('A'));
+  c = _mm_add_epi8(c, _mm_and_si128(from26, _mm_set1_epi8('a' - 26 - 'A')));
+  c = _mm_add_epi8(c, _mm_and_si128(from52, _mm_set1_epi8('0' - 52 - ('a' - 26))));
+  c = _mm_add_epi8(c, _mm_and_si128(is62, _mm_set1_epi8('+' - ('0' + 10))));
+  c = _mm_add_epi8(c, _mm_and_si128(is63, _mm_set1_epi8(static_cast<char>(lastChar - ('0' + 11)))));
+  return c;
+}
+#endif
 
 // The UTF-7 direct set: letters, digits, '(),-./:?!;<=>[]"' and the
 // apostrophe, space, tab, CR and LF. "+" is not in it.
@@ -130,6 +162,26 @@ Result Utf7Encoder::ConvertImpl(const Unichar* src, int32_t* srcLength, char* de
             out.Put(escapeChar);
             run = Run::kBase64;
           }
+#if KELVO_SSE2
+          // Six units none of which can be direct (all from 0x80 up, as
+          // letters of most scripts are): their 16 characters at once.
+          if (srcEnd - s >= 8 && out.Room() >= 16) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            const __m128i ascii = _mm_cmpeq_epi16(_mm_subs_epu16(units, _mm_set1_epi16(0x7F)), _mm_setzero_si128());
+            if ((_mm_movemask_epi8(ascii) & 0x0FFF) == 0) {
+              const uint64_t w0 = static_cast<uint64_t>(s[0]) << 32 | static_cast<uint64_t>(s[1]) << 16 | s[2];
+              const uint64_t w1 = static_cast<uint64_t>(s[3]) << 32 | static_cast<uint64_t>(s[4]) << 16 | s[5];
+              char* const d = out.Span(16);
+              _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                               Base64Chars16(_mm_set_epi64x(static_cast<long long>(SpreadSextets(w1)),
+                                                            static_cast<long long>(SpreadSextets(w0))),
+                                             static_cast<uint8_t>(lastChar)));
+              out.Advance(16);
+              s += 6;
+              continue;
+            }
+          }
+#endif
           if (srcEnd - s < 3 || out.Room() < 8) break;
           const uint32_t b0 = !IsDirectUnit(s[0]), b1 = b0 & !IsDirectUnit(s[1]), b2 = b1 & !IsDirectUnit(s[2]);
           const int count = static_cast<int>(b0 + b1 + b2);

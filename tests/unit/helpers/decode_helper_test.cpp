@@ -436,6 +436,7 @@ TEST(DecodeWithFastTable, LinearStretchesEqualOneReadPerByte) {
                                                       : rng() % 0x100);
       }
       for (int32_t len : {512, 527, 528, 600, static_cast<int32_t>(in.size())}) {
+        if (len > static_cast<int32_t>(in.size())) continue;
         for (int32_t room : {len - 17, len - 1, len, len + 1}) {
           std::vector<Unichar> dest(static_cast<size_t>(room) + kGuard, kGuardUnit);
           int32_t srcLength = len, destLength = room;
