@@ -314,19 +314,23 @@ inline bool WorthPlanning(const int32_t* srcLength, const int32_t* destLength) {
 }
 
 #if KELVO_SSE2
-// Whether the fast table decodes the bytes 0x00-0x7F as themselves (the
-// ASCII-compatible charsets): then a block of ASCII bytes is widened
-// instead of looked up.
-inline bool DecodesAsciiAsItself(const Unichar* fastTable) {
+// How far the fast table decodes bytes as themselves: 0x80 when all of
+// 0x00-0x7F do (the ASCII-compatible charsets), 0x7F when only DEL does
+// not (the ISO-8859 parts and KOI8 leave it unmapped), 0 otherwise. Then a
+// block of bytes below that is widened instead of looked up.
+inline int AsciiReach(const Unichar* fastTable) {
   __m128i expected = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
   const __m128i eight = _mm_set1_epi16(8);
   __m128i differ = _mm_setzero_si128();
-  for (int k = 0; k < 128; k += 8) {
+  for (int k = 0; k < 120; k += 8) {
     const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fastTable + k));
     differ = _mm_or_si128(differ, _mm_xor_si128(entries, expected));
     expected = _mm_add_epi16(expected, eight);
   }
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) != 0xFFFF) return 0;
+  for (int b = 120; b < 0x7F; ++b)
+    if (fastTable[b] != b) return 0;
+  return fastTable[0x7F] == 0x7F ? 0x80 : 0x7F;
 }
 
 // The 16 units of the 16 bytes at in, each read from the table straight
@@ -420,15 +424,18 @@ inline __m128i Within(__m128i v, uint8_t low, uint8_t high) {
 // the first way, two others in a row back.
 template <int kStretches>
 inline int32_t AsciiCompatibleBlocks(const uint8_t* in, int32_t n, Unichar* out, const Unichar* fastTable,
-                                     const LinearStretches& linear) {
+                                     int reach, const LinearStretches& linear) {
   const __m128i zero = _mm_setzero_si128();
+  // DEL counts with the bytes from 0x80 up where the table leaves it out
+  // (0xFF, which counts anyway, where it does not).
+  const __m128i del = _mm_set1_epi8(static_cast<char>(reach == 0x7F ? 0x7F : 0xFF));
   const __m128i distance = _mm_set1_epi16(static_cast<short>(linear.distance));
   bool asciiText = true;
   int run = 0;  // blocks in a row that speak for the other way
   int32_t i = 0;
   for (; i + 16 <= n; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, del))));
     if (asciiText && high == 0) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
@@ -466,17 +473,17 @@ inline int32_t AsciiCompatibleBlocks(const uint8_t* in, int32_t n, Unichar* out,
   return i;
 }
 
-// Whole blocks of 16 of in[0, n) (n >= 16): with `ascii`, a block of ASCII
-// bytes is widened, a block of ASCII and bytes of `linear` is widened and
+// Whole blocks of 16 of in[0, n) (n >= 16): with a `reach`, a block of
+// bytes below it is widened, a block of those and bytes of `linear` is widened and
 // the distance added where it applies, and any other looked up; without,
 // every block is looked up. Returns the bytes done, a multiple of 16.
-inline int32_t FastTableBlocks(const uint8_t* in, int32_t n, Unichar* out, const Unichar* fastTable, bool ascii,
+inline int32_t FastTableBlocks(const uint8_t* in, int32_t n, Unichar* out, const Unichar* fastTable, int reach,
                                const LinearStretches& linear) {
-  if (ascii) {
+  if (reach != 0) {
     switch (linear.count) {
-      case 1: return AsciiCompatibleBlocks<1>(in, n, out, fastTable, linear);
-      case 2: return AsciiCompatibleBlocks<2>(in, n, out, fastTable, linear);
-      default: return AsciiCompatibleBlocks<0>(in, n, out, fastTable, linear);
+      case 1: return AsciiCompatibleBlocks<1>(in, n, out, fastTable, reach, linear);
+      case 2: return AsciiCompatibleBlocks<2>(in, n, out, fastTable, reach, linear);
+      default: return AsciiCompatibleBlocks<0>(in, n, out, fastTable, reach, linear);
     }
   }
   int32_t i = 0;
@@ -569,8 +576,9 @@ Result DecodeWithFastTable(const char* src, int32_t* srcLength, Unichar* dest, i
 #if KELVO_SSE2
   if (n >= 16) {
     // Worth finding the stretches only for a call of some length.
-    const bool ascii = n >= 64 && DecodesAsciiAsItself(fastTable);
-    i = FastTableBlocks(in, n, out, fastTable, ascii, ascii && n >= 512 ? FindLinearStretches(fastTable) : LinearStretches{});
+    const int reach = n >= 64 ? AsciiReach(fastTable) : 0;
+    i = FastTableBlocks(in, n, out, fastTable, reach,
+                        reach != 0 && n >= 512 ? FindLinearStretches(fastTable) : LinearStretches{});
   }
 #endif
   // Eight independent table reads per round let the loads overlap.

@@ -401,7 +401,8 @@ TEST(DecodeWithFastTable, BlocksEqualOneReadPerByte) {
 // library's tables that have them on one side or both sides of a hole and
 // one that has none, and made tables with stretches at 0x80 and at 0xFF,
 // two with one distance and a third with another. Texts mostly of the
-// stretches' bytes and ASCII, with now and then a byte just outside one.
+// stretches' bytes and ASCII (DEL among it, which the ISO-8859 parts and
+// KOI8 leave unmapped), with now and then a byte just outside one.
 TEST(DecodeWithFastTable, LinearStretchesEqualOneReadPerByte) {
   auto h = NewDecodeHelper();
   struct Table {
@@ -430,7 +431,7 @@ TEST(DecodeWithFastTable, LinearStretchesEqualOneReadPerByte) {
       const unsigned asciiShare = 10 + 20 * static_cast<unsigned>(text);
       for (char& c : in) {
         const unsigned roll = rng() % 1000;
-        c = static_cast<char>(roll < asciiShare * 9   ? 0x20 + rng() % 0x5F
+        c = static_cast<char>(roll < asciiShare * 9   ? 0x20 + rng() % 0x60  // DEL too
                               : roll < 995            ? 0xC0 + rng() % 0x40
                               : roll < 998            ? 0x80 + rng() % 0x40
                                                       : rng() % 0x100);
