@@ -5,7 +5,12 @@
 #include <cstring>
 #include <new>
 
+#include "engine/kernels/vector_target.h"
 #include "engine/table_encode.h"
+
+#if KELVO_SSE2
+#include <emmintrin.h>
+#endif
 
 namespace kelvo {
 
@@ -73,6 +78,66 @@ inline bool MapThroughPages(const Unichar* s, uint8_t* d, const MappingTable* ta
   return true;
 }
 
+// One block of 8 units with room for it: ASCII the table writes unchanged
+// is copied, a block below the window goes through `window`, any other
+// through the two-level lookup. False (nothing written): a unit of the
+// block has no mapping.
+inline bool EncodeBlock8(const Unichar* s, uint8_t* d, const MappingTable* mappingTable,
+                         const OneByteWindowMap* window, int reach) {
+  uint64_t a, b;
+  std::memcpy(&a, s, 8);
+  std::memcpy(&b, s + 4, 8);
+  if (reach != 0 && IsAsciiBlock(a, b, reach)) {
+    for (int j = 0; j < kBlock; ++j) d[j] = static_cast<uint8_t>(s[j]);
+    return true;
+  }
+  return (window && !((a | b) & kOutsideWindow) && MapThroughWindow(s, d, *window)) ||
+         MapThroughPages(s, d, mappingTable);
+}
+
+#if KELVO_SSE2
+// Blocks of 16 units while the text and the room hold one, for tables that
+// write ASCII as itself (reach != 0). A block all below `reach` is narrowed
+// with one pack and one store; any other block goes half by half, an ASCII
+// half packed and the other through EncodeBlock8, and the loop goes on with
+// the next block at once, so a rare non-ASCII character costs one half
+// block of lookups and nothing after it. Returns the units done (as many
+// bytes written); it stops before a half that has an unmapped unit.
+inline int32_t EncodeBlocks16(const Unichar* src, int32_t n, uint8_t* dest, int32_t capacity,
+                              const MappingTable* mappingTable, const OneByteWindowMap* window, int reach) {
+  // A unit plus `bias` (saturating) has its top bit set exactly when the
+  // unit is at or above `reach`; a signed pack keeps that bit per unit.
+  const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000 - reach));
+  int32_t i = 0;
+  const int32_t last = (n < capacity ? n : capacity) - 16;
+  while (i <= last) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8));
+    const unsigned high =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(_mm_adds_epu16(a, bias), _mm_adds_epu16(b, bias))));
+    const __m128i bytes = _mm_packus_epi16(a, b);
+    if (high == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), bytes);
+      i += 16;
+      continue;
+    }
+    if ((high & 0xFFu) == 0) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(dest + i), bytes);
+    } else if (!EncodeBlock8(src + i, dest + i, mappingTable, window, 0)) {
+      break;
+    }
+    if ((high >> 8) == 0) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(dest + i + 8), _mm_unpackhi_epi64(bytes, bytes));
+    } else if (!EncodeBlock8(src + i + 8, dest + i + 8, mappingTable, window, 0)) {
+      i += 8;
+      break;
+    }
+    i += 16;
+  }
+  return i;
+}
+#endif
+
 }  // namespace
 
 void BuildOneByteWindowMap(const MappingTable* table, OneByteWindowMap* map) {
@@ -98,20 +163,17 @@ Result EncodeOneByteWith(const Unichar* src, int32_t* srcLength, uint8_t* dest, 
   const int32_t capacity = *destLength > 0 ? *destLength : 0;
   int32_t i = 0, o = 0;
   const int reach = window ? window->asciiReach : n >= 32 ? AsciiIdentityReach(mappingTable) : 0;
+#if KELVO_SSE2
+  if (reach != 0) {
+    const int32_t done = EncodeBlocks16(src, n, dest, capacity, mappingTable, window, reach);
+    i += done;
+    o += done;
+  }
+#endif
   // Whole blocks while both the text and the room hold one: no room test
   // per character, one test per block for the rare unmapped character.
   while (n - i >= kBlock && capacity - o >= kBlock) {
-    const Unichar* const s = src + i;
-    uint8_t* const d = dest + o;
-    uint64_t a, b;
-    std::memcpy(&a, s, 8);
-    std::memcpy(&b, s + 4, 8);
-    if (reach != 0 && IsAsciiBlock(a, b, reach)) {
-      for (int j = 0; j < kBlock; ++j) d[j] = static_cast<uint8_t>(s[j]);
-    } else if (!(window && !((a | b) & kOutsideWindow) && MapThroughWindow(s, d, *window)) &&
-               !MapThroughPages(s, d, mappingTable)) {
-      break;  // an unmapped unit: the step below stops at it
-    }
+    if (!EncodeBlock8(src + i, dest + o, mappingTable, window, reach)) break;  // the step below stops there
     i += kBlock;
     o += kBlock;
   }

@@ -5,7 +5,12 @@
 #include <new>
 
 #include "engine/kernels/ascii_kernels.h"
+#include "engine/kernels/vector_target.h"
 #include "engine/scan_sequence_inline.h"
+
+#if KELVO_SSE2
+#include <emmintrin.h>
+#endif
 
 namespace kelvo {
 
@@ -320,6 +325,185 @@ inline bool WorthPlanning(const int32_t* srcLength, const int32_t* destLength) {
   return *srcLength >= kPlannedDecodeMinimum && *destLength >= kPlannedDecodeMinimum;
 }
 
+#if KELVO_SSE2
+// How far the fast table decodes bytes as themselves: 0x80 when all of
+// 0x00-0x7F do (the ASCII-compatible charsets), 0x7F when only DEL does
+// not (the ISO-8859 parts and KOI8 leave it unmapped), 0 otherwise. Then a
+// block of bytes below that is widened instead of looked up.
+inline int AsciiReach(const Unichar* fastTable) {
+  __m128i expected = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m128i eight = _mm_set1_epi16(8);
+  __m128i differ = _mm_setzero_si128();
+  for (int k = 0; k < 120; k += 8) {
+    const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fastTable + k));
+    differ = _mm_or_si128(differ, _mm_xor_si128(entries, expected));
+    expected = _mm_add_epi16(expected, eight);
+  }
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) != 0xFFFF) return 0;
+  for (int b = 120; b < 0x7F; ++b)
+    if (fastTable[b] != b) return 0;
+  return fastTable[0x7F] == 0x7F ? 0x80 : 0x7F;
+}
+
+// The 16 units of the 16 bytes at in, each read from the table straight
+// into its lane of a vector (eight inserts a vector, no store per unit).
+inline void LookUp16(const uint8_t* in, Unichar* out, const Unichar* fastTable) {
+  __m128i a = _mm_cvtsi32_si128(fastTable[in[0]]);
+  __m128i b = _mm_cvtsi32_si128(fastTable[in[8]]);
+  a = _mm_insert_epi16(a, fastTable[in[1]], 1);
+  b = _mm_insert_epi16(b, fastTable[in[9]], 1);
+  a = _mm_insert_epi16(a, fastTable[in[2]], 2);
+  b = _mm_insert_epi16(b, fastTable[in[10]], 2);
+  a = _mm_insert_epi16(a, fastTable[in[3]], 3);
+  b = _mm_insert_epi16(b, fastTable[in[11]], 3);
+  a = _mm_insert_epi16(a, fastTable[in[4]], 4);
+  b = _mm_insert_epi16(b, fastTable[in[12]], 4);
+  a = _mm_insert_epi16(a, fastTable[in[5]], 5);
+  b = _mm_insert_epi16(b, fastTable[in[13]], 5);
+  a = _mm_insert_epi16(a, fastTable[in[6]], 6);
+  b = _mm_insert_epi16(b, fastTable[in[14]], 6);
+  a = _mm_insert_epi16(a, fastTable[in[7]], 7);
+  b = _mm_insert_epi16(b, fastTable[in[15]], 7);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), b);
+}
+
+// Up to two stretches of byte values from 0x80 up that the table decodes as
+// the byte plus one same distance (windows-1251's Cyrillic letters,
+// ISO-8859-7's Greek on either side of its one hole): a block of those and
+// ASCII is decoded by adding, without a lookup. count 0: none worth it.
+struct LinearStretches {
+  int count = 0;
+  uint8_t low[2] = {0, 0}, high[2] = {0, 0};
+  uint16_t distance = 0;
+};
+
+// Stretches shorter than this are left to the lookups: a block seldom
+// stays inside them.
+constexpr int kMinStretch = 16;
+
+LinearStretches FindLinearStretches(const Unichar* fastTable) {
+  struct Run {
+    int low, high;
+    uint16_t distance;
+  };
+  Run runs[128];
+  int count = 0;
+  for (int b = 0x80; b < 0x100;) {
+    const auto distance = static_cast<uint16_t>(fastTable[b] - b);
+    int e = b + 1;
+    while (e < 0x100 && static_cast<uint16_t>(fastTable[e] - e) == distance) ++e;
+    runs[count++] = {b, e - 1, distance};
+    b = e;
+  }
+  LinearStretches found;
+  int best = -1;
+  for (int r = 0; r < count; ++r)
+    if (runs[r].high - runs[r].low + 1 >= kMinStretch &&
+        (best < 0 || runs[r].high - runs[r].low > runs[best].high - runs[best].low))
+      best = r;
+  if (best < 0) return found;
+  found.count = 1;
+  found.low[0] = static_cast<uint8_t>(runs[best].low);
+  found.high[0] = static_cast<uint8_t>(runs[best].high);
+  found.distance = runs[best].distance;
+  int second = -1;
+  for (int r = 0; r < count; ++r)
+    if (r != best && runs[r].distance == found.distance && runs[r].high - runs[r].low + 1 >= kMinStretch / 2 &&
+        (second < 0 || runs[r].high - runs[r].low > runs[second].high - runs[second].low))
+      second = r;
+  if (second >= 0) {
+    found.count = 2;
+    found.low[1] = static_cast<uint8_t>(runs[second].low);
+    found.high[1] = static_cast<uint8_t>(runs[second].high);
+  }
+  return found;
+}
+
+// The bytes of v in [low, high]: those whose distance above `low`
+// (wrapping) is at most high - low.
+inline __m128i Within(__m128i v, uint8_t low, uint8_t high) {
+  const __m128i above = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(low)));
+  return _mm_cmpeq_epi8(_mm_subs_epu8(above, _mm_set1_epi8(static_cast<char>(high - low))), _mm_setzero_si128());
+}
+
+// kStretches (0-2) of `linear` are tested. With any, the loop keeps to one
+// of two ways by the text it meets: in ASCII text (markup, English) a block
+// of ASCII is widened and any other decoded on its own; in text of letters
+// of a stretch every block takes the adding path, ASCII ones too, so that
+// the branch between the two (which mixed text would mispredict) is not
+// taken per block. Sixteen ASCII blocks in a row (256 bytes) go over to
+// the first way, two others in a row back.
+template <int kStretches>
+inline int32_t AsciiCompatibleBlocks(const uint8_t* in, int32_t n, Unichar* out, const Unichar* fastTable,
+                                     int reach, const LinearStretches& linear) {
+  const __m128i zero = _mm_setzero_si128();
+  // DEL counts with the bytes from 0x80 up where the table leaves it out
+  // (0xFF, which counts anyway, where it does not).
+  const __m128i del = _mm_set1_epi8(static_cast<char>(reach == 0x7F ? 0x7F : 0xFF));
+  const __m128i distance = _mm_set1_epi16(static_cast<short>(linear.distance));
+  bool asciiText = true;
+  int run = 0;  // blocks in a row that speak for the other way
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, del))));
+    if (asciiText && high == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
+      run = 0;
+      continue;
+    }
+    bool added = false;
+    if constexpr (kStretches != 0) {
+      __m128i inside = Within(v, linear.low[0], linear.high[0]);
+      if constexpr (kStretches == 2) inside = _mm_or_si128(inside, Within(v, linear.low[1], linear.high[1]));
+      if (static_cast<unsigned>(_mm_movemask_epi8(inside)) == high) {
+        const __m128i addLow = _mm_and_si128(_mm_unpacklo_epi8(inside, inside), distance);
+        const __m128i addHigh = _mm_and_si128(_mm_unpackhi_epi8(inside, inside), distance);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_add_epi16(_mm_unpacklo_epi8(v, zero), addLow));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_add_epi16(_mm_unpackhi_epi8(v, zero), addHigh));
+        added = true;
+      }
+    }
+    if (!added) LookUp16(in + i, out + i, fastTable);
+    if constexpr (kStretches != 0) {
+      if (asciiText) {
+        if (++run == 2) {
+          asciiText = false;
+          run = 0;
+        }
+      } else {
+        run = high == 0 ? run + 1 : 0;
+        if (run == 16) {
+          asciiText = true;
+          run = 0;
+        }
+      }
+    }
+  }
+  return i;
+}
+
+// Whole blocks of 16 of in[0, n) (n >= 16): with a `reach`, a block of
+// bytes below it is widened, a block of those and bytes of `linear` is widened and
+// the distance added where it applies, and any other looked up; without,
+// every block is looked up. Returns the bytes done, a multiple of 16.
+inline int32_t FastTableBlocks(const uint8_t* in, int32_t n, Unichar* out, const Unichar* fastTable, int reach,
+                               const LinearStretches& linear) {
+  if (reach != 0) {
+    switch (linear.count) {
+      case 1: return AsciiCompatibleBlocks<1>(in, n, out, fastTable, reach, linear);
+      case 2: return AsciiCompatibleBlocks<2>(in, n, out, fastTable, reach, linear);
+      default: return AsciiCompatibleBlocks<0>(in, n, out, fastTable, reach, linear);
+    }
+  }
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) LookUp16(in + i, out + i, fastTable);
+  return i;
+}
+#endif
+
 }  // namespace
 
 Result DecodeWithTable(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength,
@@ -401,6 +585,14 @@ Result DecodeWithFastTable(const char* src, int32_t* srcLength, Unichar* dest, i
   const uint8_t* __restrict in = Bytes(src);
   Unichar* __restrict out = dest;
   int32_t i = 0;
+#if KELVO_SSE2
+  if (n >= 16) {
+    // Worth finding the stretches only for a call of some length.
+    const int reach = n >= 64 ? AsciiReach(fastTable) : 0;
+    i = FastTableBlocks(in, n, out, fastTable, reach,
+                        reach != 0 && n >= 512 ? FindLinearStretches(fastTable) : LinearStretches{});
+  }
+#endif
   // Eight independent table reads per round let the loads overlap.
   for (; i + 8 <= n; i += 8) {
     const Unichar u0 = fastTable[in[i]], u1 = fastTable[in[i + 1]], u2 = fastTable[in[i + 2]],

@@ -54,6 +54,21 @@ class DestWriter {
     return true;
   }
 
+  // Units that still fit.
+  int32_t Room() const { return static_cast<int32_t>(end - pos); }
+
+  // For a loop that writes a block with its own stores: grants `n` units
+  // as Reserve does and gives the place to write them (null when they do not
+  // fit; nothing changes). Advance then counts the units written there,
+  // which may be fewer than granted.
+  [[nodiscard]] Unit* Span(int32_t n) { return Reserve(n) ? pos : nullptr; }
+  void Advance(int32_t n) {
+#ifdef KELVO_DEST_WRITER_CHECKED
+    if (n < 0 || n > granted - pos) [[unlikely]] std::abort();
+#endif
+    pos += n;
+  }
+
   void Put(Unit unit) {
 #ifdef KELVO_DEST_WRITER_CHECKED
     if (pos >= granted) [[unlikely]] std::abort();

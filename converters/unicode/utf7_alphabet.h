@@ -20,7 +20,7 @@ inline constexpr Utf7Variant kUtf7 = {'+', '/', false};
 inline constexpr Utf7Variant kImapUtf7 = {'&', ',', true};
 
 // The base64 value of byte b, or -1 when it has none.
-inline int Utf7Base64Value(uint8_t b, char lastChar) {
+constexpr int Utf7Base64Value(uint8_t b, char lastChar) {
   if (b >= 'A' && b <= 'Z') return b - 'A';
   if (b >= 'a' && b <= 'z') return b - 'a' + 26;
   if (b >= '0' && b <= '9') return b - '0' + 52;
@@ -30,7 +30,7 @@ inline int Utf7Base64Value(uint8_t b, char lastChar) {
 }
 
 // The base64 character of the 6-bit value v.
-inline char Utf7Base64Char(uint32_t v, char lastChar) {
+constexpr char Utf7Base64Char(uint32_t v, char lastChar) {
   v &= 63;
   if (v < 26) return static_cast<char>('A' + v);
   if (v < 52) return static_cast<char>('a' + (v - 26));

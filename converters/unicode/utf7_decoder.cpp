@@ -1,9 +1,138 @@
 #include "converters/unicode/utf7_decoder.h"
 
+#include <bit>
+#include <cstring>
+
 #include "converters/base/dest_writer.h"
+#include "engine/kernels/ascii_kernels.h"
+#include "engine/kernels/vector_target.h"
 #include "support/component_constructor.h"
 
+#if KELVO_SSE2
+#include <emmintrin.h>
+#endif
+
 namespace kelvo {
+namespace {
+
+// The base64 values of every byte for one value-63 character; 0xFF: none.
+struct Base64Values {
+  uint8_t of[256];
+};
+
+constexpr Base64Values MakeBase64Values(char lastChar) {
+  Base64Values t{};
+  for (int b = 0; b < 256; ++b) {
+    const int v = Utf7Base64Value(static_cast<uint8_t>(b), lastChar);
+    t.of[b] = v < 0 ? 0xFF : static_cast<uint8_t>(v);
+  }
+  return t;
+}
+
+constexpr Base64Values kSlashValues = MakeBase64Values(kUtf7.lastChar);
+constexpr Base64Values kCommaValues = MakeBase64Values(kImapUtf7.lastChar);
+
+// Writes the direct bytes (below 0x80, not the escape) at the start of
+// s[0, n) to d as units; returns how many, writing exactly that many.
+inline size_t WidenDirect(const uint8_t* s, size_t n, Unichar* d, uint8_t escape) {
+  size_t i = 0;
+#if KELVO_SSE2
+  const __m128i esc = _mm_set1_epi8(static_cast<char>(escape));
+  const __m128i zero = _mm_setzero_si128();
+  while (n - i >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, esc))));
+    if (stop != 0) {
+      const auto count = static_cast<size_t>(std::countr_zero(stop));
+      kernels::sse2::WidenShortAscii(s + i, count, d + i);  // exactly `count` units
+      return i + count;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), _mm_unpackhi_epi8(v, zero));
+    i += 16;
+  }
+#endif
+  for (; i < n && s[i] < 0x80 && s[i] != escape; ++i) d[i] = s[i];
+  return i;
+}
+
+
+#if KELVO_SSE2
+// The base64 characters at the start of the 16 bytes at s: returns how many
+// (0-16) and puts the units they make, read as base64, in `units`: three
+// a word from bit 47 down, the bits of a unit begun included, nothing of
+// the bytes past the count. Letters, digits, "+" and `lastChar` are
+// told apart by range tests on the bytes together.
+inline int Base64Block16(const uint8_t* s, uint8_t lastChar, uint64_t units[2]) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  auto within = [&v](char lo, char hi) {
+    return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(lo - 1))),
+                         _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(hi + 1))));
+  };
+  const __m128i upper = within('A', 'Z'), lower = within('a', 'z'), digit = within('0', '9');
+  const __m128i plus = _mm_cmpeq_epi8(v, _mm_set1_epi8('+'));
+  const __m128i last = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(lastChar)));
+  const __m128i valid = _mm_or_si128(_mm_or_si128(_mm_or_si128(upper, lower), _mm_or_si128(digit, plus)), last);
+  const unsigned invalid = ~static_cast<unsigned>(_mm_movemask_epi8(valid)) & 0xFFFFu;
+  const int count = std::countr_zero(invalid | 0x10000u);
+  // Each byte plus the distance from its character to its value.
+  const __m128i offset = _mm_or_si128(
+      _mm_or_si128(_mm_and_si128(upper, _mm_set1_epi8(-'A')), _mm_and_si128(lower, _mm_set1_epi8(26 - 'a'))),
+      _mm_or_si128(_mm_or_si128(_mm_and_si128(digit, _mm_set1_epi8(52 - '0')),
+                                _mm_and_si128(plus, _mm_set1_epi8(62 - '+'))),
+                   _mm_and_si128(last, _mm_set1_epi8(static_cast<char>(63 - lastChar)))));
+  // Only the run: the bytes from the first that is not base64 on count as 0.
+  static constexpr uint8_t kPrefix[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const __m128i run = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPrefix + 16 - count));
+  const __m128i sextets = _mm_and_si128(_mm_add_epi8(v, offset), run);
+  // Pairs of sextets to 12 bits (the first high), pairs of those to 24.
+  const __m128i pairs = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(sextets, _mm_set1_epi16(0x00FF)), 6),
+                                     _mm_srli_epi16(sextets, 8));
+  const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+  // Two 24-bit values a 64-bit lane, to the 48 bits of three units.
+  const __m128i joined =
+      _mm_or_si128(_mm_slli_epi64(quads, 24), _mm_srli_epi64(quads, 32));
+  units[0] = static_cast<uint64_t>(_mm_cvtsi128_si64(joined));
+  units[1] = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(joined, joined)));
+  return count;
+}
+
+// Writes the first `units` (0-6) of the units in w (three a word from bit
+// 47 down) at the writer. With room for all six, the six places are stored
+// without a branch on `units`: those past it get back what they held.
+inline void PutUnits(UnicharWriter& out, const uint64_t w[2], int units) {
+  if (out.Room() >= 6) {
+    Unichar* const d = out.Span(6);
+    if constexpr (std::endian::native == std::endian::little) {
+      // Units 0-3 as one word, 4-5 as another, in memory order.
+      const uint64_t lowFour = (w[0] >> 32 & 0xFFFF) | (w[0] >> 16 & 0xFFFF) << 16 | (w[0] & 0xFFFF) << 32 |
+                               (w[1] >> 32 & 0xFFFF) << 48;
+      const uint32_t highTwo = static_cast<uint32_t>((w[1] >> 16 & 0xFFFF) | (w[1] & 0xFFFF) << 16);
+      // Of each word the places below `units`, in bits.
+      static constexpr uint64_t kFirst[7] = {0, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFFFFFF, ~uint64_t{0}, ~uint64_t{0},
+                                             ~uint64_t{0}};
+      static constexpr uint32_t kSecond[7] = {0, 0, 0, 0, 0, 0xFFFF, 0xFFFFFFFF};
+      uint64_t first;
+      uint32_t second;
+      std::memcpy(&first, d, 8);
+      std::memcpy(&second, d + 4, 4);
+      first = (lowFour & kFirst[units]) | (first & ~kFirst[units]);
+      second = (highTwo & kSecond[units]) | (second & ~kSecond[units]);
+      std::memcpy(d, &first, 8);
+      std::memcpy(d + 4, &second, 4);
+    } else {
+      for (int j = 0; j < units; ++j) d[j] = static_cast<Unichar>(w[j / 3] >> (32 - 16 * (j % 3)));
+    }
+  } else {
+    Unichar* const d = out.Span(units);
+    for (int j = 0; j < units; ++j) d[j] = static_cast<Unichar>(w[j / 3] >> (32 - 16 * (j % 3)));
+  }
+  out.Advance(units);
+}
+#endif
+
+}  // namespace
 
 Utf7Decoder::Utf7Decoder(const Utf7Variant& variant)
     : BufferedDecoder(1), lastChar(variant.lastChar), escapeChar(variant.escapeChar) {}
@@ -17,14 +146,136 @@ Result Utf7Decoder::Reset() {
 }
 
 Result Utf7Decoder::ConvertNoBuffer(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength) {
+  return ConvertImpl<true>(src, srcLength, dest, destLength);
+}
+
+Result Utf7Decoder::ConvertNoBufferPlain(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength) {
+  return ConvertImpl<false>(src, srcLength, dest, destLength);
+}
+
+template <bool kBlocks>
+Result Utf7Decoder::ConvertImpl(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength) {
   const auto* s = reinterpret_cast<const uint8_t*>(src);
   const uint8_t* const srcStart = s;
   const uint8_t* const srcEnd = s + *srcLength;
   UnicharWriter out(dest, *destLength);
   const auto escape = static_cast<uint8_t>(escapeChar);
+  const uint8_t* const values = (lastChar == kUtf7.lastChar ? kSlashValues : kCommaValues).of;
   Result res = STATUS_OK;
 
   while (s < srcEnd) {
+    if constexpr (kBlocks) {
+      // The runs in whole: a stretch of direct bytes widened at once, and
+      // base64 from the start of a cycle 8 characters (3 units) at a time
+      // while the run goes on and there is room for the 3. Each leaves the
+      // fields as the byte-at-a-time steps below would.
+#if KELVO_SSE2
+      // Direct text and base64 runs one after another without going back
+      // through the steps below: direct bytes widened at once, an escape
+      // that opens a run taken at once, base64 16 characters (6 units) at
+      // a time and the byte that ends a run taken at once. Anything else
+      // (the escape before "-" or at the end, bytes above 0x7F, too little
+      // room or text) is left to the steps.
+      if (!inBase64 || step == 0) {
+        const uint8_t* const before = s;
+        for (;;) {
+          if (!inBase64) {
+            const size_t room = static_cast<size_t>(out.Room());
+            const size_t left = static_cast<size_t>(srcEnd - s);
+            const size_t n = left < room ? left : room;
+            if (n == 0 || *s >= 0x80) break;
+            if (*s != escape) {
+              Unichar* const d = out.Span(static_cast<int32_t>(n));
+              const size_t done = WidenDirect(s, n, d, escape);
+              out.Advance(static_cast<int32_t>(done));
+              s += done;
+              if (done == n || *s != escape) break;
+            }
+            if (srcEnd - s < 2 || values[s[1]] == 0xFF) break;  // "+-", an empty run, the end
+            ++s;
+            inBase64 = 1;
+            justShifted = 0;
+            bits = 0;
+            step = 0;
+          } else if (justShifted) {
+            if (values[*s] == 0xFF) break;  // "+-" or an empty run
+            justShifted = 0;
+          }
+          if (srcEnd - s < 16) break;
+          uint64_t w[2];
+          const int valid = Base64Block16(s, static_cast<uint8_t>(lastChar), w);
+          const int units = (6 * valid) >> 4;
+          if (out.Room() < units) break;
+          PutUnits(out, w, units);
+          s += valid;
+          if (valid == 16) continue;
+          // Part of a cycle: the bits of the unit begun, as the steps
+          // would have gathered them; then the byte that ends the run.
+          step = valid & 7;
+          const int held = valid < 8 ? units : units - 3;
+          bits = static_cast<uint32_t>(w[valid >> 3] >> (32 - 16 * held)) & 0xFFFFu;
+          inBase64 = 0;
+          if (*s == '-') ++s;
+        }
+        if (s != before) continue;
+      }
+#endif
+      if (!inBase64) {
+        const size_t room = static_cast<size_t>(out.Room());
+        const size_t left = static_cast<size_t>(srcEnd - s);
+        const size_t n = left < room ? left : room;
+        if (n != 0 && *s != escape && *s < 0x80) {
+          Unichar* const d = out.Span(static_cast<int32_t>(n));
+          const size_t done = WidenDirect(s, n, d, escape);
+          out.Advance(static_cast<int32_t>(done));
+          s += done;
+          continue;
+        }
+      } else if (step == 0) {
+        bool moved = false;
+        while (srcEnd - s >= 8) {
+          // The values of the 8 bytes, one a byte, the first lowest.
+          uint64_t x = (static_cast<uint64_t>(values[s[0]]) | static_cast<uint64_t>(values[s[1]]) << 8 |
+                        static_cast<uint64_t>(values[s[2]]) << 16 | static_cast<uint64_t>(values[s[3]]) << 24) |
+                       (static_cast<uint64_t>(values[s[4]]) << 32 | static_cast<uint64_t>(values[s[5]]) << 40 |
+                        static_cast<uint64_t>(values[s[6]]) << 48 | static_cast<uint64_t>(values[s[7]]) << 56);
+          const uint64_t invalid = x & 0x8080808080808080ull;
+          // The run goes on for `valid` of the 8; they complete `units`.
+          const int valid = invalid ? std::countr_zero(invalid) >> 3 : 8;
+          const int units = (6 * valid) >> 4;
+          if (valid == 0 || out.Room() < units) break;
+          if (valid < 8) x &= (uint64_t{1} << (8 * valid)) - 1;
+          // The sextets one after another from bit 47 down; those past the
+          // run are zero.
+          const uint64_t w = (x & 63) << 42 | ((x >> 8) & 63) << 36 | ((x >> 16) & 63) << 30 |
+                             ((x >> 24) & 63) << 24 | ((x >> 32) & 63) << 18 | ((x >> 40) & 63) << 12 |
+                             ((x >> 48) & 63) << 6 | ((x >> 56) & 63);
+          Unichar* const d = out.Span(units);
+          switch (units) {
+            case 3: d[2] = static_cast<Unichar>(w); [[fallthrough]];
+            case 2: d[1] = static_cast<Unichar>(w >> 16); [[fallthrough]];
+            case 1: d[0] = static_cast<Unichar>(w >> 32); break;
+            default: break;
+          }
+          out.Advance(units);
+          s += valid;
+          moved = true;
+          if (valid < 8) {
+            // Part of a cycle: the bits of the unit begun, as the steps
+            // would have gathered them; the byte that ends the run is next.
+            step = valid;
+            bits = static_cast<uint32_t>(w >> (32 - 16 * units)) & 0xFFFFu;
+            break;
+          }
+        }
+        if (moved) {
+          // The first byte taken was base64, so not the "-" of "+-".
+          justShifted = 0;
+          if (step == 0) bits = 0;
+          continue;
+        }
+      }
+    }
     const uint8_t b = *s;
     if (!inBase64) {
       if (b == escape) {
@@ -58,7 +309,11 @@ Result Utf7Decoder::ConvertNoBuffer(const char* src, int32_t* srcLength, Unichar
       }
       justShifted = 0;
     }
-    const int v = Utf7Base64Value(b, lastChar);
+    int v;
+    if constexpr (kBlocks)
+      v = values[b] == 0xFF ? -1 : values[b];
+    else
+      v = Utf7Base64Value(b, lastChar);
     if (v < 0) {
       // The run ends; its "-" terminator belongs to it, anything else is text.
       inBase64 = 0;

@@ -20,7 +20,16 @@ class Utf7Decoder final : public BufferedDecoder {
   Result Reset() override;
   Result ConvertNoBuffer(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength) override;
 
+  // The same step one byte at a time, without the direct runs taken whole
+  // and the base64 blocks of 8 characters. ConvertNoBuffer must give
+  // exactly what this gives (statuses, counts, units, state); tests hold
+  // them together.
+  Result ConvertNoBufferPlain(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength);
+
  private:
+  template <bool kBlocks>
+  Result ConvertImpl(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength);
+
   int32_t inBase64 = 0;
   // Bits of the unit being assembled.
   uint32_t bits = 0;

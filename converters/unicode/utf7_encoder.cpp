@@ -1,11 +1,44 @@
 #include "converters/unicode/utf7_encoder.h"
 
+#include <bit>
 #include <cstring>
 
+#include "engine/kernels/vector_target.h"
 #include "support/component_constructor.h"
+
+#if KELVO_SSE2
+#include <emmintrin.h>
+#endif
 
 namespace kelvo {
 namespace {
+
+#if KELVO_SSE2
+// The 8 sextets of the 48 bits w (first at bit 47) as 8 bytes, the first
+// lowest: each half of 24 bits spread over a 32-bit lane, then the bytes
+// turned round.
+inline uint64_t SpreadSextets(uint64_t w) {
+  uint64_t z = (w & 0xFFFFFF) | (w >> 24) << 32;
+  z = (z & 0x00000FFF00000FFFull) | (z & 0x00FFF00000FFF000ull) << 4;
+  z = (z & 0x003F003F003F003Full) | (z & 0x0FC00FC00FC00FC0ull) << 2;
+  return __builtin_bswap64(z);
+}
+
+// The base64 characters of 16 sextets.
+inline __m128i Base64Chars16(__m128i sextets, uint8_t lastChar) {
+  const __m128i from26 = _mm_cmpgt_epi8(sextets, _mm_set1_epi8(25));
+  const __m128i from52 = _mm_cmpgt_epi8(sextets, _mm_set1_epi8(51));
+  const __m128i is62 = _mm_cmpeq_epi8(sextets, _mm_set1_epi8(62));
+  const __m128i is63 = _mm_cmpeq_epi8(sextets, _mm_set1_epi8(63));
+  // 'A' + v, then 'a' - 26 from 26 up, '0' - 52 from 52 up, and the two last.
+  __m128i c = _mm_add_epi8(sextets, _mm_set1_epi8('A'));
+  c = _mm_add_epi8(c, _mm_and_si128(from26, _mm_set1_epi8('a' - 26 - 'A')));
+  c = _mm_add_epi8(c, _mm_and_si128(from52, _mm_set1_epi8('0' - 52 - ('a' - 26))));
+  c = _mm_add_epi8(c, _mm_and_si128(is62, _mm_set1_epi8('+' - ('0' + 10))));
+  c = _mm_add_epi8(c, _mm_and_si128(is63, _mm_set1_epi8(static_cast<char>(lastChar - ('0' + 11)))));
+  return c;
+}
+#endif
 
 // The UTF-7 direct set: letters, digits, '(),-./:?!;<=>[]"' and the
 // apostrophe, space, tab, CR and LF. "+" is not in it.
@@ -27,7 +60,10 @@ Utf7Encoder::Utf7Encoder(const Utf7Variant& variant)
     : BufferedEncoder(5),
       lastChar(variant.lastChar),
       escapeChar(variant.escapeChar),
-      allPrintableDirect(variant.allPrintableDirect) {}
+      allPrintableDirect(variant.allPrintableDirect) {
+  for (uint32_t v = 0; v < 64; ++v) alphabet[v] = Utf7Base64Char(v, lastChar);
+  for (Unichar u = 0; u < 0x80; ++u) direct[u] = IsDirect(u) != 0;
+}
 
 int32_t Utf7Encoder::IsDirect(Unichar unit) {
   if (allPrintableDirect) return unit >= 0x20 && unit <= 0x7E;
@@ -41,12 +77,29 @@ Result Utf7Encoder::Reset() {
   return BufferedEncoder::Reset();
 }
 
-bool Utf7Encoder::LeaveBase64(ByteWriter& out) {
+inline void Utf7Encoder::PutGroup(ByteWriter& out, uint64_t w, int count) const {
+  static constexpr int kChars[4] = {0, 2, 5, 8};
+  static constexpr uint64_t kPlaces[4] = {0, 0xFFFF, 0xFFFFFFFFFF, ~uint64_t{0}};
+  char* const d = out.Span(8);
+  // The 8 characters as one word in memory order, blended with what the
+  // places past the group's characters hold.
+  const auto c = [this, w](int j) {
+    return static_cast<uint64_t>(static_cast<uint8_t>(alphabet[(w >> (42 - 6 * j)) & 63])) << (8 * j);
+  };
+  const uint64_t group = c(0) | c(1) | c(2) | c(3) | c(4) | c(5) | c(6) | c(7);
+  uint64_t held;
+  std::memcpy(&held, d, 8);
+  held = (group & kPlaces[count]) | (held & ~kPlaces[count]);
+  std::memcpy(d, &held, 8);
+  out.Advance(kChars[count]);
+}
+
+inline bool Utf7Encoder::LeaveBase64(ByteWriter& out) {
   // The leftover and the "-" are reserved one at a time: a leftover that
   // fits is written and forgotten even when the "-" does not.
   if (phase != 0) {
     if (!out.Reserve(1)) return false;
-    out.Put(Utf7Base64Char(static_cast<uint32_t>(bits), lastChar));
+    out.Put(alphabet[bits & 63]);
     bits = 0;
     phase = 0;
   }
@@ -58,14 +111,146 @@ bool Utf7Encoder::LeaveBase64(ByteWriter& out) {
 
 Result Utf7Encoder::ConvertNoBufferNoError(const Unichar* src, int32_t* srcLength, char* dest,
                                            int32_t* destLength) {
+  return ConvertImpl<true>(src, srcLength, dest, destLength);
+}
+
+Result Utf7Encoder::ConvertNoBufferPlain(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength) {
+  return ConvertImpl<false>(src, srcLength, dest, destLength);
+}
+
+template <bool kBlocks>
+Result Utf7Encoder::ConvertImpl(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength) {
   const Unichar* s = src;
   const Unichar* const srcEnd = src + *srcLength;
   ByteWriter out(dest, *destLength);
   Result res = STATUS_OK;
 
   while (s < srcEnd) {
+    if constexpr (kBlocks) {
+      // The runs in whole: a stretch of direct units other than the escape
+      // character copied at once, and base64 from the start of a group 3
+      // units (8 characters) at a time while the units are not direct and
+      // there is room for the 8. Each leaves the fields as the unit-at-a-time
+      // steps below would.
+      // Direct text and base64 runs one after another without going back
+      // through the steps below: a direct run copied at once, the escape
+      // character that opens a run, base64 3 units at a time, the end of a
+      // run (leftover and "-") at once. Anything else (the escape character
+      // as text, too little room or text) is left to the code below.
+      if (std::endian::native == std::endian::little && (run == Run::kDirect || phase == 0)) {
+        const Unichar* const before = s;
+        for (;;) {
+          if (run == Run::kDirect) {
+            const size_t room = static_cast<size_t>(out.Room());
+            const size_t left = static_cast<size_t>(srcEnd - s);
+            const size_t n = left < room ? left : room;
+            if (n == 0) break;
+            size_t k = 0;
+            if (IsPlainDirect(s[0])) {
+              char* const d = out.Span(static_cast<int32_t>(n));
+              do {
+                d[k] = static_cast<char>(s[k]);
+                ++k;
+              } while (k < n && IsPlainDirect(s[k]));
+              out.Advance(static_cast<int32_t>(k));
+              s += k;
+              if (k == n) break;
+            }
+            if (IsDirectUnit(*s)) break;  // the escape character as text
+            // Room is left: k < n.
+            if (!out.Reserve(1)) break;
+            out.Put(escapeChar);
+            run = Run::kBase64;
+          }
+#if KELVO_SSE2
+          // Six units none of which can be direct (all from 0x80 up, as
+          // letters of most scripts are): their 16 characters at once.
+          if (srcEnd - s >= 8 && out.Room() >= 16) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            const __m128i ascii = _mm_cmpeq_epi16(_mm_subs_epu16(units, _mm_set1_epi16(0x7F)), _mm_setzero_si128());
+            if ((_mm_movemask_epi8(ascii) & 0x0FFF) == 0) {
+              const uint64_t w0 = static_cast<uint64_t>(s[0]) << 32 | static_cast<uint64_t>(s[1]) << 16 | s[2];
+              const uint64_t w1 = static_cast<uint64_t>(s[3]) << 32 | static_cast<uint64_t>(s[4]) << 16 | s[5];
+              char* const d = out.Span(16);
+              _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                               Base64Chars16(_mm_set_epi64x(static_cast<long long>(SpreadSextets(w1)),
+                                                            static_cast<long long>(SpreadSextets(w0))),
+                                             static_cast<uint8_t>(lastChar)));
+              out.Advance(16);
+              s += 6;
+              continue;
+            }
+          }
+#endif
+          if (srcEnd - s < 3 || out.Room() < 8) break;
+          const uint32_t b0 = !IsDirectUnit(s[0]), b1 = b0 & !IsDirectUnit(s[1]), b2 = b1 & !IsDirectUnit(s[2]);
+          const int count = static_cast<int>(b0 + b1 + b2);
+          if (count != 0) {
+            static constexpr int kGroupChars[4] = {0, 2, 5, 8};
+            const uint64_t w = static_cast<uint64_t>(s[0]) << 32 |
+                               ((static_cast<uint64_t>(s[1]) << 16) & (0 - uint64_t{b1})) |
+                               (s[2] & (0 - uint64_t{b2}));
+            PutGroup(out, w, count);
+            s += count;
+            if (count == 3) continue;
+            phase = count;
+            bits = static_cast<int32_t>((w >> (42 - 6 * kGroupChars[count])) & 63);
+          }
+          // A direct unit ends the run: its leftover and "-", when both fit.
+          if (out.Room() < 2) break;
+          if (!LeaveBase64(out)) break;  // cannot fail with room for two
+        }
+        if (s != before) continue;
+      }
+      if (run == Run::kDirect) {
+        const size_t room = static_cast<size_t>(out.Room());
+        const size_t left = static_cast<size_t>(srcEnd - s);
+        const size_t n = left < room ? left : room;
+        size_t k = 0;
+        if (n != 0 && IsPlainDirect(s[0])) {
+          char* const d = out.Span(static_cast<int32_t>(n));
+          do {
+            d[k] = static_cast<char>(s[k]);
+            ++k;
+          } while (k < n && IsPlainDirect(s[k]));
+          out.Advance(static_cast<int32_t>(k));
+          s += k;
+          continue;
+        }
+      } else if (phase == 0) {
+        bool moved = false;
+        static constexpr int kChars[4] = {0, 2, 5, 8};
+        for (;;) {
+          // The units of the next group that go into base64: 3, or fewer
+          // where a direct unit or the end of the text comes first.
+          const ptrdiff_t left = srcEnd - s;
+          int count = 0;
+          while (count < 3 && count < left && !IsDirectUnit(s[count])) ++count;
+          const int chars = kChars[count];
+          if (count == 0 || out.Room() < chars) break;
+          uint64_t w = static_cast<uint64_t>(s[0]) << 32;
+          if (count > 1) w |= static_cast<uint64_t>(s[1]) << 16;
+          if (count > 2) w |= s[2];
+          char* const d = out.Span(chars);
+          for (int j = 0; j < chars; ++j) d[j] = alphabet[(w >> (42 - 6 * j)) & 63];
+          out.Advance(chars);
+          s += count;
+          moved = true;
+          if (count < 3) {
+            // Part of a group: the leftover bits, as the steps leave them.
+            phase = count;
+            bits = static_cast<int32_t>((w >> (42 - 6 * chars)) & 63);
+            break;
+          }
+        }
+        if (moved) {
+          if (phase == 0) bits = 0;
+          continue;
+        }
+      }
+    }
     const Unichar u = *s;
-    if (IsDirect(u)) {
+    if (kBlocks ? IsDirectUnit(u) : IsDirect(u) != 0) {
       if (run == Run::kBase64 && !LeaveBase64(out)) {
         res = STATUS_ENC_MORE_OUTPUT;
         break;
@@ -91,6 +276,7 @@ Result Utf7Encoder::ConvertNoBufferNoError(const Unichar* src, int32_t* srcLengt
       }
       out.Put(escapeChar);
       run = Run::kBase64;
+      if constexpr (kBlocks) continue;
     }
     const uint32_t v = u;
     if (!out.Reserve(phase == 0 ? 2 : 3)) {

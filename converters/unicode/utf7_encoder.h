@@ -26,10 +26,29 @@ class Utf7Encoder final : public BufferedEncoder {
   // Nonzero when the unit is written as a byte rather than in base64.
   virtual int32_t IsDirect(Unichar unit);
 
+  // The same step one unit at a time, without the direct runs copied whole
+  // and the base64 blocks of 3 units. ConvertNoBufferNoError must give
+  // exactly what this gives (statuses, counts, bytes, state); tests hold
+  // them together.
+  Result ConvertNoBufferPlain(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength);
+
  private:
+  template <bool kBlocks>
+  Result ConvertImpl(const Unichar* src, int32_t* srcLength, char* dest, int32_t* destLength);
+
+  // IsDirect from the table made of it.
+  bool IsDirectUnit(Unichar u) const { return (u < 0x80) & direct[u & 0x7F]; }
+  // Direct and not the escape character (which is written with a "-").
+  bool IsPlainDirect(Unichar u) const { return IsDirectUnit(u) && u != static_cast<Unichar>(escapeChar); }
+
   // Ends an open base64 run: its leftover bits, then "-". Returns false when
   // the room runs out first; a leftover already written is not repeated.
   bool LeaveBase64(ByteWriter& out);
+  // Writes the base64 characters of `count` (1-3) units, the first at bit
+  // 32 of w, the others below it (zero where absent): the 2, 5 or 8 of a
+  // group from its start. Stores 8 places (little-endian only), those past
+  // the characters with what they held; room for 8 given.
+  void PutGroup(ByteWriter& out, uint64_t w, int count) const;
 
   // Which kind of run the text written so far ends in.
   enum class Run : uint8_t { kDirect, kBase64 };
@@ -41,6 +60,10 @@ class Utf7Encoder final : public BufferedEncoder {
   const char lastChar;
   const char escapeChar;
   const bool allPrintableDirect;
+  // The base64 character of each value, and IsDirect of each unit below 0x80
+  // (none above is direct).
+  char alphabet[64];
+  bool direct[0x80];
 };
 
 Result CreateUtf7Encoder(qvISupports* outer, const QvID& iid, void** result);

@@ -3,12 +3,15 @@
 // component's identity, and invariance under chunking and output room.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "tests/unit/support/chunking_driver.h"
 #include "tests/unit/support/helper_components.h"
+#include "tables/mapping_tables.h"
+#include "tables/shift_tables.h"
 #include "tests/unit/support/tables.h"
 
 namespace kelvo::test {
@@ -337,6 +340,121 @@ TEST(DecodeWithFastTable, CountsAndStatus) {
     EXPECT_EQ(destLength, c.n);
     for (int32_t i = 0; i < c.n; ++i) EXPECT_EQ(dest[i], 0x0400 + in[i]);
     for (size_t g = static_cast<size_t>(c.room); g < dest.size(); ++g) EXPECT_EQ(dest[g], kGuardUnit);
+  }
+}
+
+// The fast loop widens blocks of ASCII bytes only when the table decodes
+// every one of 0x00-0x7F as itself, and looks every other block up. Held to
+// one read per byte: tables that do and do not (one ASCII entry changed,
+// 0x00 or 0x7F changed, no ASCII at all), texts of mostly ASCII with a high
+// byte every few bytes and texts of mostly high bytes, every length cut
+// around the 16-byte blocks and every room.
+TEST(DecodeWithFastTable, BlocksEqualOneReadPerByte) {
+  auto h = NewDecodeHelper();
+  struct Table {
+    const char* name;
+    int changed;  // an entry below 0x80 that is not itself; -1: none
+    bool asciiItself;
+  };
+  const Table tables[] = {{"ASCII and Cyrillic", -1, true}, {"yen at 0x5C", 0x5C, true},
+                          {"0x00 changed", 0x00, true},     {"0x7F changed", 0x7F, true},
+                          {"no ASCII", -1, false}};
+  std::mt19937 rng(20261225);
+  for (const Table& t : tables) {
+    Unichar table[256];
+    for (int b = 0; b < 256; ++b)
+      table[b] = static_cast<Unichar>(b < 0x80 && t.asciiItself ? b : 0x0400 + b);
+    if (t.changed >= 0) table[t.changed] = 0x00A5;
+    for (int text = 0; text < 40; ++text) {
+      const unsigned highEvery = text % 2 ? 2 : 3 + rng() % 20;
+      std::string in(static_cast<size_t>(16 + rng() % 120), '\0');
+      for (char& c : in) {
+        const unsigned roll = rng() % 100;
+        c = static_cast<char>(rng() % highEvery == 0 ? 0x80 + rng() % 0x80
+                              : roll < 5         ? (t.changed >= 0 ? t.changed : 0x7F)
+                                                 : 0x20 + rng() % 0x60);
+      }
+      for (int32_t len = 0; len <= static_cast<int32_t>(in.size()); len += (len < 70 ? 1 : 13)) {
+        for (int32_t room = 0; room <= len + 1; room += (room < 70 ? 1 : 7)) {
+          std::vector<Unichar> dest(static_cast<size_t>(room) + kGuard, kGuardUnit);
+          int32_t srcLength = len, destLength = room;
+          const Result r = h->DecodeWithFastTable(in.data(), &srcLength, dest.data(), &destLength, table, 256);
+          const int32_t n = std::min(len, room);
+          EXPECT_EQ(r, len > room ? STATUS_MORE_OUTPUT : STATUS_OK) << t.name;
+          ASSERT_EQ(srcLength, n) << t.name << " len " << len << " room " << room;
+          ASSERT_EQ(destLength, n) << t.name << " len " << len << " room " << room;
+          for (int32_t i = 0; i < n; ++i)
+            if (dest[i] != table[static_cast<uint8_t>(in[i])]) {
+              ADD_FAILURE() << t.name << " text " << text << " len " << len << " room " << room << " unit " << i;
+              break;
+            }
+          for (size_t g = static_cast<size_t>(room); g < dest.size(); ++g)
+            EXPECT_EQ(dest[g], kGuardUnit) << t.name << ": written past the room";
+        }
+      }
+    }
+  }
+}
+
+// Calls long enough for the loop to look for stretches of bytes that decode
+// as the byte plus one distance (and add instead of looking up): the
+// library's tables that have them on one side or both sides of a hole and
+// one that has none, and made tables with stretches at 0x80 and at 0xFF,
+// two with one distance and a third with another. Texts mostly of the
+// stretches' bytes and ASCII (DEL among it, which the ISO-8859 parts and
+// KOI8 leave unmapped), with now and then a byte just outside one.
+TEST(DecodeWithFastTable, LinearStretchesEqualOneReadPerByte) {
+  auto h = NewDecodeHelper();
+  struct Table {
+    const char* name;
+    std::vector<Unichar> entries;
+  };
+  std::vector<Table> tables;
+  for (const auto& [name, map] : {std::pair{"windows-1251", &kWindows1251Decoding},
+                                  std::pair{"ISO-8859-7", &kIso88597Decoding}, std::pair{"KOI8-R", &kKoi8RDecoding}}) {
+    Table t{name, std::vector<Unichar>(256)};
+    ASSERT_EQ(h->BuildFastTable(&kOneByteShiftTable, map, t.entries.data(), 256), STATUS_OK);
+    tables.push_back(t);
+  }
+  Table made{"made", std::vector<Unichar>(256)};
+  for (int b = 0; b < 256; ++b)
+    made.entries[b] = static_cast<Unichar>(b < 0x80 ? b : b < 0x98 ? b + 0x300 : b < 0xA0 ? 0xFFFD : b < 0xC0 ? b + 0x100
+                                                      : b < 0xD0 ? 0x2000 + b * 3 : b + 0x300);
+  tables.push_back(made);
+  Table wrap{"distance wraps", std::vector<Unichar>(256)};
+  for (int b = 0; b < 256; ++b) wrap.entries[b] = static_cast<Unichar>(b < 0x80 ? b : b + 0xFF00);
+  tables.push_back(wrap);
+  std::mt19937 rng(20261227);
+  for (const Table& t : tables) {
+    for (int text = 0; text < 6; ++text) {
+      std::string in(static_cast<size_t>(512 + rng() % 700), '\0');
+      const unsigned asciiShare = 10 + 20 * static_cast<unsigned>(text);
+      for (char& c : in) {
+        const unsigned roll = rng() % 1000;
+        c = static_cast<char>(roll < asciiShare * 9   ? 0x20 + rng() % 0x60  // DEL too
+                              : roll < 995            ? 0xC0 + rng() % 0x40
+                              : roll < 998            ? 0x80 + rng() % 0x40
+                                                      : rng() % 0x100);
+      }
+      for (int32_t len : {512, 527, 528, 600, static_cast<int32_t>(in.size())}) {
+        if (len > static_cast<int32_t>(in.size())) continue;
+        for (int32_t room : {len - 17, len - 1, len, len + 1}) {
+          std::vector<Unichar> dest(static_cast<size_t>(room) + kGuard, kGuardUnit);
+          int32_t srcLength = len, destLength = room;
+          h->DecodeWithFastTable(in.data(), &srcLength, dest.data(), &destLength, t.entries.data(), 256);
+          const int32_t n = std::min(len, room);
+          ASSERT_EQ(destLength, n) << t.name;
+          for (int32_t i = 0; i < n; ++i)
+            if (dest[i] != t.entries[static_cast<uint8_t>(in[i])]) {
+              ADD_FAILURE() << t.name << " text " << text << " len " << len << " room " << room << " unit " << i
+                            << " byte " << std::hex << +static_cast<uint8_t>(in[i]);
+              break;
+            }
+          for (size_t g = static_cast<size_t>(room); g < dest.size(); ++g)
+            EXPECT_EQ(dest[g], kGuardUnit) << t.name << ": written past the room";
+        }
+      }
+    }
   }
 }
 

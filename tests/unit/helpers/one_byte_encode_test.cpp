@@ -164,6 +164,55 @@ TEST(OneByteEncode, RandomMixedTextsInEveryRoom) {
   }
 }
 
+// Mostly ASCII, as markup and English text are, with a letter of the table
+// (or one it lacks) every few characters, so that the 16-unit blocks meet
+// them at every place in a block, now and then two blocks in a row. Cut
+// into calls of every length around the block sizes, each call in every
+// room around them, and held to the plain loop; DEL is among the ASCII,
+// which KOI8-R and the ISO-8859 parts do not write as itself.
+TEST(OneByteEncode, AsciiTextWithLettersEveryFewCharacters) {
+  struct Named {
+    const char* name;
+    const MappingTable* table;
+  };
+  const Named tables[] = {{"windows-1252", &kWindows1252Encoding}, {"KOI8-R", &kKoi8REncoding},
+                          {"ISO-8859-7", &kIso88597Encoding},     {"windows-1251", &kWindows1251Encoding}};
+  const Unichar unmapped[] = {0xD800, 0xFFFF, 0x0800, 0x4E00, 0x07FF};
+  std::mt19937 rng(20261225);
+  for (const Named& t : tables) {
+    std::vector<Unichar> script;
+    for (Unichar c : MappedCodePoints(t.table))
+      if (c >= 0x80) script.push_back(c);
+    const Loop fast = Fast(t.table), plain = Plain(t.table);
+    for (int text = 0; text < 12; ++text) {
+      const unsigned every = 2 + rng() % 40;
+      std::vector<Unichar> in(static_cast<size_t>(100 + rng() % 100));
+      for (Unichar& c : in) {
+        const unsigned roll = rng() % 1000;
+        c = rng() % every == 0 ? (roll < 30 ? unmapped[rng() % std::size(unmapped)] : script[rng() % script.size()])
+            : roll < 10       ? Unichar{0x7F}
+                              : static_cast<Unichar>(0x20 + rng() % 0x5F);
+      }
+      for (int32_t n : {15, 16, 17, 23, 24, 31, 32, 33, 47, 48, 49, 64, 65, 100}) {
+        for (int32_t room = 0; room <= n + 1; ++room) {
+          for (size_t p = 0; p + static_cast<size_t>(n) <= in.size(); p += 37)
+            ExpectSame(fast, plain, in.data() + p, n, room,
+                       std::string(t.name) + " text " + std::to_string(text) + " at " + std::to_string(p));
+        }
+      }
+      // The whole text in one room after another, each call going on from
+      // where the last stopped.
+      for (int32_t room : {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 64}) {
+        for (size_t p = 0; p < in.size();) {
+          const int32_t n = static_cast<int32_t>(in.size() - p);
+          ExpectSame(fast, plain, in.data() + p, n, room, std::string(t.name) + " text " + std::to_string(text));
+          p += static_cast<size_t>(RunLoop(plain, in.data() + p, n, room).consumed);
+        }
+      }
+    }
+  }
+}
+
 // The statuses at the edge of a block and of the room, with the bytes.
 TEST(OneByteEncode, StatusesAtTheEdges) {
   // "Αθήνα " repeated: C1 E8 DE ED E1 20.

@@ -1,8 +1,11 @@
 // UTF-7 and IMAP modified UTF-7, both directions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "converters/unicode/utf7_decoder.h"
 #include "converters/unicode/utf7_encoder.h"
@@ -277,6 +280,129 @@ TEST(Utf7Decoder, ChunkingDoesNotChangeTheTextOfAnyBytes) {
           ASSERT_EQ(Hex(test::DecodeInPieces(*dec, input, chunk, room).text), Hex(want.text));
         }
       }
+    }
+  }
+}
+
+
+// --- The block paths held to the one-character steps ----------------------
+//
+// The converters take direct runs whole and base64 in blocks (8 characters,
+// 3 units); their ...Plain steps take one byte or unit at a time. Both are
+// given the same calls: texts of every kind cut into every piece size, each
+// call in the same room, and every call must give the same status, counts,
+// bytes or units, and nothing past them; the state each leaves decides the
+// next call, so what is held between calls is compared too.
+
+constexpr Unichar kGuardUnit = 0xBEEF;
+constexpr char kGuardByte = '\x7F';
+
+// Realistic text: words of one script between spaces and punctuation, as in
+// mail; runs of every length, so that blocks end at every place.
+std::u16string ScriptText(std::mt19937& rng, size_t n) {
+  static const char16_t kDirect[] = u" .,-:?!()'\"\t\r\naZ09";
+  static const char16_t kOther[] = u"+&/~\\*@#$%^_{}|\u00E9\u20AC\uFFFF\u0000\u007F";
+  std::u16string t;
+  while (t.size() < n) {
+    const unsigned roll = rng() % 100;
+    if (roll < 45) {
+      for (unsigned k = 1 + rng() % 12; k > 0; --k) t.push_back(static_cast<char16_t>(0x0410 + rng() % 64));
+    } else if (roll < 80) {
+      for (unsigned k = 1 + rng() % 20; k > 0; --k) t.push_back(kDirect[rng() % (std::size(kDirect) - 1)]);
+    } else if (roll < 95) {
+      t.push_back(kOther[rng() % (std::size(kOther) - 1)]);
+    } else {
+      t.push_back(static_cast<char16_t>(rng()));  // surrogates alone too
+    }
+  }
+  t.resize(n);
+  return t;
+}
+
+template <class Conv, class Call>
+void ExpectSameCalls(Conv& fast, Conv& plain, size_t length, size_t piece, int32_t room, Call call,
+                     const std::string& where) {
+  size_t pos = 0;
+  for (int calls = 0; pos < length && calls < 4096; ++calls) {
+    const auto n = static_cast<int32_t>(std::min(piece, length - pos));
+    const auto f = call(fast, true, pos, n, room), p = call(plain, false, pos, n, room);
+    ASSERT_EQ(f, p) << where << " piece " << piece << " room " << room << " at " << pos;
+    if (f.consumed == 0 && f.written == 0) break;  // no room for what comes next
+    pos += static_cast<size_t>(f.consumed);
+  }
+}
+
+template <class UnitT>
+struct StepOutcome {
+  Result status;
+  int32_t consumed;
+  int32_t written;
+  std::vector<UnitT> dest;  // the room and guards after it
+  friend bool operator==(const StepOutcome&, const StepOutcome&) = default;
+};
+
+TEST(Utf7Decoder, BlocksGiveWhatTheByteStepsGive) {
+  std::mt19937 rng(20261225);
+  static const char* const kNoise[] = {"+", "&", "-", "+-", "&-", "\x80", "\xFF", " ", "A", "/", ",", "+A", "&A"};
+  for (Variant v : {UTF7, IMAP}) {
+    for (int text = 0; text < 24; ++text) {
+      auto enc = MakeEncoder(v);
+      std::string bytes = ToString(ToBytes(test::EncodeWhole(*enc, ScriptText(rng, 20 + rng() % 80)).bytes));
+      // Now and then a byte that cuts a run, escapes, or is not UTF-7.
+      if (text % 3 != 0)
+        for (unsigned k = rng() % 6; k > 0; --k)
+          bytes.insert(rng() % (bytes.size() + 1), kNoise[rng() % std::size(kNoise)]);
+      auto call = [&](Utf7Decoder& d, bool blocks, size_t pos, int32_t n, int32_t room) {
+        StepOutcome<Unichar> o{0, n, room, std::vector<Unichar>(static_cast<size_t>(room) + 8, kGuardUnit)};
+        o.status = blocks ? d.ConvertNoBuffer(bytes.data() + pos, &o.consumed, o.dest.data(), &o.written)
+                          : d.ConvertNoBufferPlain(bytes.data() + pos, &o.consumed, o.dest.data(), &o.written);
+        return o;
+      };
+      for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{7}, size_t{8}, size_t{9},
+                           size_t{15}, size_t{16}, size_t{17}, size_t{25}, bytes.size()})
+        for (int32_t room : {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 40, 1000}) {
+          Utf7Decoder fast(v == UTF7 ? kUtf7 : kImapUtf7), plain(v == UTF7 ? kUtf7 : kImapUtf7);
+          ExpectSameCalls(fast, plain, bytes.size(), piece, room, call, bytes);
+        }
+    }
+  }
+}
+
+TEST(Utf7Encoder, BlocksGiveWhatTheUnitStepsGive) {
+  std::mt19937 rng(20261226);
+  for (Variant v : {UTF7, IMAP}) {
+    for (int text = 0; text < 28; ++text) {
+      // The last texts: every unit below 0x100 in runs of 1 to 17, so that
+      // each meets the direct and base64 blocks.
+      std::u16string in;
+      if (text < 24) {
+        in = ScriptText(rng, 20 + rng() % 80);
+      } else {
+        for (char16_t u = static_cast<char16_t>((text - 24) * 64); u < (text - 23) * 64; ++u)
+          in.append(1 + rng() % 17, u);
+      }
+      auto call = [&](Utf7Encoder& e, bool blocks, size_t pos, int32_t n, int32_t room) {
+        StepOutcome<char> o{0, n, room, std::vector<char>(static_cast<size_t>(room) + 8, kGuardByte)};
+        const auto* s = reinterpret_cast<const Unichar*>(in.data()) + pos;
+        o.status = blocks ? e.ConvertNoBufferNoError(s, &o.consumed, o.dest.data(), &o.written)
+                          : e.ConvertNoBufferPlain(s, &o.consumed, o.dest.data(), &o.written);
+        return o;
+      };
+      for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{6}, size_t{7},
+                           size_t{16}, size_t{17}, in.size()})
+        for (int32_t room : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 16, 17, 24, 1000}) {
+          Utf7Encoder fast(v == UTF7 ? kUtf7 : kImapUtf7), plain(v == UTF7 ? kUtf7 : kImapUtf7);
+          ExpectSameCalls(fast, plain, in.size(), piece, room, call, test::Hex(in));
+          // What each holds comes out at the end the same way.
+          for (int calls = 0; calls < 8; ++calls) {
+            StepOutcome<char> f{0, 0, room, std::vector<char>(static_cast<size_t>(room) + 8, kGuardByte)};
+            StepOutcome<char> p = f;
+            f.status = fast.FinishNoBuffer(f.dest.data(), &f.written);
+            p.status = plain.FinishNoBuffer(p.dest.data(), &p.written);
+            ASSERT_EQ(f, p) << "finish, piece " << piece << " room " << room;
+            if (f.status == STATUS_OK) break;
+          }
+        }
     }
   }
 }
