@@ -326,7 +326,9 @@ struct Decoder::Impl {
     Step step;
     const char* bytes = input.data();
     for (;;) {
-      if (!Flush(out, step.written, last && step.read == input.size() && !holds)) {
+      // A high surrogate waiting for its partner gets none once an error
+      // stands between them: it goes out alone, before the error.
+      if (!Flush(out, step.written, (last && step.read == input.size() && !holds) || pendingError.has_value())) {
         step.status = Status::kOutputFull;
         return step;
       }

@@ -45,6 +45,10 @@ const DecodeCase kDecodeCases[] = {
     {"UTF-16BE", std::string("\x00\x41\x00", 3), ErrorKind::kIncomplete, 3, "", u"A\uFFFD", 1},
     {"ks_c_5601-1987", "\xB0\xA1\xB0", ErrorKind::kIncomplete, 3, "", u"\uAC00\uFFFD", 1},
     {"UTF-8", "", std::nullopt, 0, "", u"", 0},
+    // The decoder gives out a lone high surrogate for ED A0 80; the error
+    // after it is the first one, not one further on.
+    {"UTF-8", "a\xED\xA0\x80\xC3" "b\xFF", ErrorKind::kMalformed, 4, "\xC3", u"a\xD800\uFFFDb\uFFFD", 2},
+    {"UTF-16LE", std::string("\x00\xD8\x41", 3), ErrorKind::kIncomplete, 3, "", u"\xD800\uFFFD", 1},
 };
 
 TEST(ApiErrors, DecodePoliciesReportAndReplaceInEveryCut) {
