@@ -8,9 +8,11 @@
 #include <limits>
 #include <vector>
 
+#include "api/adopt.h"
 #include "api/bom_decoder.h"
 #include "api/runtime.h"
 #include "host/qv_result.h"
+#include "support/writable_units.h"
 
 namespace kelvo {
 
@@ -486,6 +488,14 @@ Expected<Decoder> Charset::new_decoder(DecodeErrors errors) const {
   return CharsetAccess::MakeDecoder(std::move(impl));
 }
 
+Decoder api::AdoptDecoder(QvPtr<UnicodeDecoder> decoder, std::string name, DecodeErrors errors) {
+  auto impl = std::make_unique<Decoder::Impl>(CharsetAccess::Make(name, name, 0, false));
+  impl->errors = errors;
+  impl->decoder = std::move(decoder);
+  impl->stage.resize(Decoder::Impl::kStage);
+  return CharsetAccess::MakeDecoder(std::move(impl));
+}
+
 Expected<Decoder> Decoder::for_label(std::string_view label, DecodeErrors errors) {
   Expected<Charset> c = Charset::for_label(label);
   if (!c) return c.error();
@@ -520,6 +530,9 @@ struct Encoder::Impl {
   EncodeErrors errors;
   QvPtr<UnicodeEncoder> encoder;
   QvPtr<UnicodeEncoder> probe;  // asks whether a character can be written, without touching `encoder`
+  // The units an encoder that drops by design writes (inactive for every
+  // other): the rest go to the policy, so that no text is lost silently.
+  WritableUnits writable;
   std::optional<char16_t> heldHigh;  // a high surrogate the end of the input cut from its partner
   std::optional<std::pair<char32_t, uint64_t>> pendingFallback;  // read, its stand-in not yet written
   std::string closing;   // Finish's bytes not yet given out
@@ -551,7 +564,7 @@ struct Encoder::Impl {
         char bytes[64];
         int32_t srcLength = 1, destLength = sizeof bytes;
         Result r = probe->Convert(&ch, &srcLength, bytes, &destLength);
-        ok = QV_SUCCEEDED(r) && r != STATUS_ENC_NO_MAPPING && srcLength == 1;
+        ok = QV_SUCCEEDED(r) && r != STATUS_ENC_NO_MAPPING && srcLength == 1 && writable.Writable(ch);
       }
       if (ok) can[u >> 6] |= bit;
     }
@@ -676,6 +689,15 @@ struct Encoder::Impl {
         }
         pair[0] = *heldHigh;
         pair[1] = input[step.read];
+        if (!writable.Writable(pair[0])) {
+          // An encoder that drops by design writes no pair.
+          heldHigh.reset();
+          step.read += 1;
+          position += 1;
+          const char32_t c = 0x10000 + ((static_cast<char32_t>(pair[0]) - 0xD800) << 10) + (pair[1] - 0xDC00);
+          if (!unwritable(c, position - 2)) return step;
+          continue;
+        }
         n = 2;
         src = pair;
         fromPair = true;
@@ -704,6 +726,25 @@ struct Encoder::Impl {
         if (n > 0 && n < left && IsHigh(src[n - 1]) && IsLow(src[n])) n = n >= 2 ? n - 1 : 0;
         if (n == 0 && left >= 2 && IsHigh(src[0]) && IsLow(src[1]) && Bound(2) <= room) n = 2;
         n = UpToLoneSurrogate(src, n, left);
+        if (writable.active() && n > 0) {
+          // Only the units the encoder writes reach it; the first one it
+          // would drop (a pair is one character) goes to the policy.
+          size_t k = 0;
+          while (k < n && writable.Writable(src[k])) ++k;
+          if (k == 0) {
+            char32_t c = src[0];
+            size_t units = 1;
+            if (IsHigh(src[0]) && left >= 2 && IsLow(src[1])) {
+              c = 0x10000 + ((c - 0xD800) << 10) + (src[1] - 0xDC00);
+              units = 2;
+            }
+            step.read += units;
+            position += units;
+            if (!unwritable(c, position - units)) return step;
+            continue;
+          }
+          n = k;
+        }
       }
       if (n == 0 || Bound(n) > out.size() - step.written) {
         step.status = Status::kOutputFull;
@@ -767,9 +808,11 @@ Expected<Encoder> Charset::new_encoder(EncodeErrors errors) const {
   QvPtr<UnicodeEncoder> e = api::NewEncoder(name_);
   if (!e) return MakeError(ErrorKind::kNoEncoder, name_, STATUS_NO_CONVERTER);
   // Every error is handled here, whatever the policy: the encoder signals.
-  e->SetErrorBehavior(ON_ERROR_SIGNAL, nullptr, 0);
+  const Result behavior = e->SetErrorBehavior(ON_ERROR_SIGNAL, nullptr, 0);
   auto impl = std::make_unique<Encoder::Impl>(*this);
   impl->errors = errors;
+  // One that cannot signal drops what it cannot write; its units are screened.
+  impl->writable.Probe(e.get(), behavior);
   impl->encoder = std::move(e);
   return CharsetAccess::MakeEncoder(std::move(impl));
 }

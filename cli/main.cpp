@@ -42,12 +42,12 @@
 #include "host/qv_resource.h"
 #include "host/qv_strings.h"
 #include "host/unicode_converters.h"
+#include "kelvo/kelvo.hpp"
 
 namespace {
 
 using kelvo::CharsetCatalog;
 using kelvo::ConverterManager;
-using kelvo::UnicodeDecoder;
 using kelvo::UnicodeEncoder;
 
 constexpr char kProgram[] = "kelvo-conv";
@@ -590,8 +590,6 @@ int Run(int argc, char** argv) {
 
   QvPtr<kelvo::CharsetAlias> aliases;
   cm->GetService(kelvo::CHARSET_ALIAS_CID, kelvo::CharsetAlias::IID, aliases.StartAssignmentVoid());
-  std::string from = PreferredName(
-      aliases.get(), catalog.get(), [](CharsetCatalog* c) { return ListCharsets(c).decoders; }, args.from);
   std::string to = PreferredName(
       aliases.get(), catalog.get(), [](CharsetCatalog* c) { return ListCharsets(c).encoders; }, args.to);
   auto atomOf = [](const std::string& name) {
@@ -605,11 +603,17 @@ int Run(int argc, char** argv) {
   QvPtr<kelvo::cli::FileSequenceStream> source(
       new kelvo::cli::FileSequenceStream(args.files, static_cast<uint32_t>(args.inBlock)));
   const bool replaceMalformed = args.replaceMalformed.value_or(args.replace);
-  QvPtr<UnicodeDecoder> decoder;
-  QvPtr<qvIAtom> fromAtom = atomOf(from);
-  if (fromAtom) catalog->GetDecoderForAtom(fromAtom.get(), decoder.StartAssignment());
+  // The API's decoder by label: it reads the byte-order mark for "UTF-16"
+  // and "UTF-32", decodes "ks_c_5601-1987" as x-windows-949, and reports (or
+  // replaces) a character the end of the text cuts.
+  kelvo::Expected<kelvo::Decoder> decoder = kelvo::Decoder::for_label(
+      args.from, replaceMalformed ? kelvo::DecodeErrors::kReplace : kelvo::DecodeErrors::kStop);
   if (!decoder) {
-    std::fprintf(stderr, "%s: unknown charset '%s' (no decoder for it)\n", kProgram, args.from.c_str());
+    const kelvo::Error& e = decoder.error();
+    if (e.kind == kelvo::ErrorKind::kUnknownLabel || e.kind == kelvo::ErrorKind::kNoDecoder)
+      std::fprintf(stderr, "%s: unknown charset '%s' (no decoder for it)\n", kProgram, args.from.c_str());
+    else
+      std::fprintf(stderr, "%s: %s\n", kProgram, e.message().c_str());
     return kExitConversion;
   }
   QvPtr<UnicodeEncoder> encoder;
@@ -637,7 +641,7 @@ int Run(int argc, char** argv) {
   // stdio's buffer holds nothing that should come first.
   std::fflush(stdout);
   const int fd = output.fd();
-  kelvo::cli::StreamConverter converter(decoder, encoder, options,
+  kelvo::cli::StreamConverter converter(std::move(*decoder), encoder, options,
                                         [fd](const char* bytes, size_t count) { return WriteAll(fd, bytes, count); });
   Progress progress(args.progress, args.files);
 

@@ -97,8 +97,6 @@ uint64_t CountCharacters(const Unichar* units, int32_t count, bool afterHigh) {
   return static_cast<uint64_t>(count) - pairs;
 }
 
-bool IsMalformedInput(Result r) { return r == STATUS_ILLEGAL_INPUT || r == STATUS_UNEXPECTED; }
-
 std::string Hex(Result r) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08" PRIX32, static_cast<uint32_t>(r));
@@ -107,7 +105,7 @@ std::string Hex(Result r) {
 
 }  // namespace
 
-StreamConverter::StreamConverter(QvPtr<UnicodeDecoder> decoder, QvPtr<UnicodeEncoder> encoder,
+StreamConverter::StreamConverter(std::optional<Decoder> decoder, QvPtr<UnicodeEncoder> encoder,
                                  StreamOptions options, Writer write)
     : decoder_(std::move(decoder)),
       encoder_(std::move(encoder)),
@@ -116,8 +114,7 @@ StreamConverter::StreamConverter(QvPtr<UnicodeDecoder> decoder, QvPtr<UnicodeEnc
       units_(static_cast<size_t>(std::max(options_.outBlock, kMinCapacity))),
       decodeRoom_(options_.outBlock),
       encodeRoom_(options_.outBlock),
-      unmappable_(options_.unmappable.value_or(options_.replaceErrors ? Unmappable::kReplace : Unmappable::kStop)),
-      replaceMalformed_(options_.replaceMalformed.value_or(options_.replaceErrors)) {
+      unmappable_(options_.unmappable.value_or(options_.replaceErrors ? Unmappable::kReplace : Unmappable::kStop)) {
   // Encoders report every character they cannot represent, and "?" is
   // written here, once per character: an encoder that replaces by itself
   // would write one "?" for each half of a surrogate pair. One that cannot
@@ -159,14 +156,7 @@ bool StreamConverter::Write(const char* bytes, int32_t count) {
 
 bool StreamConverter::Feed(const char* bytes, size_t count) {
   if (stopped_) return false;
-  // Convert takes 32-bit lengths; a caller's large piece goes in slices.
-  while (count > 0) {
-    int32_t slice = static_cast<int32_t>(std::min<size_t>(count, INT32_MAX / 2));
-    if (!Decode(bytes, slice)) return false;
-    bytes += slice;
-    count -= static_cast<size_t>(slice);
-  }
-  return true;
+  return Decode(bytes, count, false);
 }
 
 bool StreamConverter::FeedText(const Unichar* units, size_t count) {
@@ -185,63 +175,38 @@ bool StreamConverter::StopWith(std::string message) {
   return Stop(std::move(message));
 }
 
-bool StreamConverter::Decode(const char* bytes, int32_t count) {
-  const uint64_t base = inputOffset_;
-  int32_t pos = 0;
+bool StreamConverter::Decode(const char* bytes, size_t count, bool last) {
+  std::string_view input(bytes, count);
   const int32_t capacity = static_cast<int32_t>(units_.size());
-  while (pos < count) {
-    int32_t srcLength = count - pos;
-    int32_t destLength = decodeRoom_;
-    Result r = decoder_->Convert(bytes + pos, &srcLength, units_.data(), &destLength);
-    if (QV_FAILED(r)) {
-      if (!IsMalformedInput(r)) {
-        inputOffset_ = base + static_cast<uint64_t>(count);
-        return Stop("the decoder failed with " + Hex(r));
-      }
-      if (!EncodeUnits(units_.data(), destLength)) return false;
-      // The decoder's count leaves out exactly the byte to skip: the caller
-      // resets it and goes on one byte past that count. The count may be -1
-      // when the fault lies in a byte held from the previous piece.
-      int64_t skipped = static_cast<int64_t>(base) + pos + srcLength;
-      skipped = std::max<int64_t>(skipped, static_cast<int64_t>(base) + pos - 1);
-      // Never skip the same byte twice: a decoder that keeps failing at one
-      // place still moves on.
-      skipped = std::max<int64_t>(skipped, lastSkipped_ + 1);
-      if (!replaceMalformed_) {
-        inputOffset_ = base + static_cast<uint64_t>(count);
-        return Stop("malformed input at byte offset " + std::to_string(skipped));
-      }
-      lastSkipped_ = skipped;
-      decoder_->Reset();
-      decoderHolds_ = false;
-      static const Unichar kReplacement = 0xFFFD;
-      if (!EncodeUnits(&kReplacement, 1)) return false;
-      int64_t resume = skipped + 1 - static_cast<int64_t>(base);
-      pos = static_cast<int32_t>(std::clamp<int64_t>(resume, pos, count));
+  for (;;) {
+    // A pair needs two units: the Decoder never splits a character's output.
+    const size_t room = static_cast<size_t>(std::max(decodeRoom_, 2));
+    Step step = decoder_->decode_to_utf16(input, std::span<char16_t>(units_.data(), room), last);
+    input.remove_prefix(std::min(step.read, input.size()));
+    if (!EncodeUnits(units_.data(), static_cast<int32_t>(step.written))) return false;
+    if (step.status == Status::kError) return DecodeFailed(*step.error);
+    if (step.status == Status::kInputEmpty) return true;
+    // kOutputFull: more room only when the block made no progress at all.
+    if (step.read == 0 && step.written == 0) {
+      if (!Grow(decodeRoom_, capacity)) return Stop("the decoder makes no progress");
+    } else {
       decodeRoom_ = options_.outBlock;
-      continue;
-    }
-    if (!EncodeUnits(units_.data(), destLength)) return false;
-    pos += srcLength;
-    if (r == STATUS_MORE_OUTPUT) {
-      if (srcLength == 0 && destLength == 0) {
-        if (!Grow(decodeRoom_, capacity)) {
-          inputOffset_ = base + static_cast<uint64_t>(count);
-          return Stop("the decoder makes no progress at byte offset " + std::to_string(base + pos));
-        }
-      } else {
-        decodeRoom_ = options_.outBlock;
-      }
-      continue;
-    }
-    decoderHolds_ = r == STATUS_MORE_INPUT;
-    if (pos < count && srcLength == 0 && destLength == 0) {
-      inputOffset_ = base + static_cast<uint64_t>(count);
-      return Stop("the decoder makes no progress at byte offset " + std::to_string(base + pos));
     }
   }
-  inputOffset_ = base + static_cast<uint64_t>(count);
-  return true;
+}
+
+bool StreamConverter::DecodeFailed(const Error& error) {
+  switch (error.kind) {
+    case ErrorKind::kMalformed:
+      return Stop("malformed input at byte offset " + std::to_string(error.offset));
+    case ErrorKind::kIncomplete:
+      return Stop("incomplete character at the end of the input (byte offset " + std::to_string(error.offset) + ")");
+    default:
+      // A decoder that answers "more room" without using the room it had.
+      if (error.status == STATUS_MORE_OUTPUT)
+        return Stop("the decoder makes no progress at byte offset " + std::to_string(error.offset));
+      return Stop("the decoder failed with " + Hex(error.status));
+  }
 }
 
 bool StreamConverter::EncodeUnits(const Unichar* units, int32_t count) {
@@ -445,19 +410,13 @@ bool StreamConverter::CloseEncoder() {
 
 bool StreamConverter::Finish() {
   if (stopped_) return false;
+  // The decoder reports a character the end of the text cuts, or writes
+  // U+FFFD for it, as it does for malformed input.
+  if (decoder_ && !Decode(nullptr, 0, true)) return false;
   if (heldHigh_ != 0) {
     // The text ends with the high half of a pair alone.
     const Unichar high = std::exchange(heldHigh_, 0);
     if (!Screen(&high, 1)) return false;
-  }
-  if (decoderHolds_) {
-    // The input ended inside a character.
-    if (!replaceMalformed_)
-      return Stop("incomplete character at the end of the input (byte offset " + std::to_string(inputOffset_) + ")");
-    decoder_->Reset();
-    decoderHolds_ = false;
-    static const Unichar kReplacement = 0xFFFD;
-    if (!EncodeUnits(&kReplacement, 1)) return false;
   }
   if (!CloseEncoder()) return false;
   return true;

@@ -1,6 +1,8 @@
-// The streaming core of kelvo-conv: bytes in, through a decoder to UTF-16 and
-// through an encoder back to bytes, in blocks of fixed size, so memory stays
-// constant whatever the input size.
+// The streaming core of kelvo-conv: bytes in, through the API's streaming
+// Decoder to UTF-16 and through an encoder back to bytes, in blocks of fixed
+// size, so memory stays constant whatever the input size. The Decoder's
+// policy decides malformed input (U+FFFD, or a stop with the offset), a
+// character the end of the text cuts included.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -10,6 +12,7 @@
 
 #include "host/qv_ptr.h"
 #include "host/unicode_converters.h"
+#include "kelvo/kelvo.hpp"
 #include "support/writable_units.h"
 
 namespace kelvo::cli {
@@ -47,14 +50,16 @@ class StreamConverter {
   // output cannot be written, which stops the conversion.
   using Writer = std::function<bool(const char* bytes, size_t count)>;
 
-  StreamConverter(QvPtr<UnicodeDecoder> decoder, QvPtr<UnicodeEncoder> encoder, StreamOptions options,
+  // The decoder's policy should be kReplace exactly when malformed input is
+  // to be replaced (StreamOptions); it may be empty for FeedText alone.
+  StreamConverter(std::optional<Decoder> decoder, QvPtr<UnicodeEncoder> encoder, StreamOptions options,
                   Writer write);
 
   // Converts the next piece of the input. False when the conversion stopped;
   // error() then says why, and everything before the fault has been written.
   bool Feed(const char* bytes, size_t count);
   // Converts the next piece of text decoded elsewhere (the decoder may
-  // then be null).
+  // then be empty).
   // False on a stop, as for Feed.
   bool FeedText(const Unichar* units, size_t count);
   // Ends the input: reports a character left incomplete and closes the
@@ -71,7 +76,10 @@ class StreamConverter {
   uint64_t skipped() const { return skipped_; }
 
  private:
-  bool Decode(const char* bytes, int32_t count);
+  // Decodes bytes[0, count) (with `last`, the end of the text) and encodes
+  // what comes out, block by block.
+  bool Decode(const char* bytes, size_t count, bool last);
+  bool DecodeFailed(const Error& error);
   // Every unit of the text goes through here: a high surrogate at the end
   // of a piece waits for the next piece, so a pair is never cut between
   // calls, and an encoder that drops units by design gets only the units it
@@ -91,7 +99,7 @@ class StreamConverter {
   // than the block gives). False when even the largest room did not help.
   static bool Grow(int32_t& room, int32_t capacity);
 
-  QvPtr<UnicodeDecoder> decoder_;
+  std::optional<Decoder> decoder_;
   QvPtr<UnicodeEncoder> encoder_;
   StreamOptions options_;
   Writer write_;
@@ -102,9 +110,6 @@ class StreamConverter {
   int32_t encodeRoom_;
   int32_t blockRoom_;  // the room each encoder call starts with
 
-  uint64_t inputOffset_ = 0;      // stream offset of the next byte fed
-  int64_t lastSkipped_ = -1;      // offset of the last byte skipped after malformed input
-  bool decoderHolds_ = false;     // the decoder holds part of a character
   uint64_t charactersEncoded_ = 0;  // code points handed to the encoder so far
   Unichar pendingHigh_ = 0;         // the last unit handed over, when a high surrogate
   bool dropLowSurrogate_ = false;   // a reported high surrogate ended the last block
@@ -112,7 +117,6 @@ class StreamConverter {
   std::vector<Unichar> joined_;     // heldHigh_ and the next piece
   WritableUnits writable_;          // what an encoder that drops by design writes
   Unmappable unmappable_;
-  bool replaceMalformed_;
   uint64_t skipped_ = 0;
   bool stopped_ = false;
   bool encoderClosed_ = false;

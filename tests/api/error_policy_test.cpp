@@ -129,6 +129,17 @@ const EncodeCase kEncodeCases[] = {
     // No "?" (nor "&", "#" or "\"): the character is dropped and counted.
     {"x-zapf-dingbats", u"\u2701A\u2702", 'A', 1, u"\u2701\u2702", u"\u2701\u2702", u"\u2701\u2702",
      u"\u2701\u2702", 0, 1},
+    // Encoders that drop what they cannot write instead of saying so: the
+    // units they would drop go to the policy all the same. A nominal Arabic
+    // letter is claimed by the Arabic-forms encoder yet dropped; a pair is
+    // one character.
+    {"x-iso-8859-6-8-x", u"ca\u00E9\u0628\uFE8F", 0xE9, 2, u"ca??\uFE8F", u"ca&#233;&#1576;\uFE8F",
+     u"ca\\u00E9\\u0628\uFE8F", u"ca\uFE8F", 2, 0},
+    {"x-iso-8859-6-8-x", u"A\U0001F600\uFE8F", 0x1F600, 1, u"A?\uFE8F", u"A&#128512;\uFE8F",
+     u"A\\uD83D\\uDE00\uFE8F", u"A\uFE8F", 1, 0},
+    // x-x11johab writes composed syllables and no ASCII: "?" is dropped too.
+    {"x-x11johab", u"\u1100\u1161A", 'A', 2, u"\u1100\u1161", u"\u1100\u1161", u"\u1100\u1161",
+     u"\u1100\u1161", 0, 1},
     {"UTF-16BE", u"\U0001F600", 0, 0, u"\U0001F600", u"\U0001F600", u"\U0001F600", u"\U0001F600", 0, 0},
 };
 

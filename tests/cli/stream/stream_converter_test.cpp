@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "api/adopt.h"
 #include "cli/stream_converter.h"
 
 namespace kelvo::cli {
@@ -160,7 +161,9 @@ Outcome Convert(QvPtr<UnicodeDecoder> decoder, const std::string& input, bool re
   options.outBlock = outBlock;
   options.targetName = "scripted";
   Outcome o;
-  StreamConverter converter(std::move(decoder), Make<UnicodeEncoder>(new ScriptedEncoder(writesSurrogates)), options,
+  StreamConverter converter(api::AdoptDecoder(std::move(decoder), "scripted",
+                                             replace ? DecodeErrors::kReplace : DecodeErrors::kStop),
+                            Make<UnicodeEncoder>(new ScriptedEncoder(writesSurrogates)), options,
                             [&](const char* bytes, size_t n) {
                               o.out.append(bytes, n);
                               return true;
@@ -190,20 +193,23 @@ const std::string kReplaced = Units(u"?");
 TEST(StreamConverter, RecoveryAlwaysMovesOn) {
   struct Case {
     std::string in, out;
+    std::string outInOneBytePieces;  // when it differs
   } cases[] = {
-      {"a\xFF" "b", Units(u"a") + kReplaced + Units(u"b")},
+      {"a\xFF" "b", Units(u"a") + kReplaced + Units(u"b"), ""},
       // Reported one byte early: the byte before is skipped (already
       // written here), then the fault is read again and reported at a
-      // call's start; the skip never repeats a byte, so it moves on.
-      {"a\xFE" "b", Units(u"a") + kReplaced + kReplaced + Units(u"b")},
-      {"\xFE\xFE\xFE", kReplaced + kReplaced + kReplaced},
+      // call's start; the skip never repeats a byte, so it moves on. In
+      // pieces of one byte the byte before came in an earlier piece, and
+      // the decoder held nothing of it: only the fault itself is skipped.
+      {"a\xFE" "b", Units(u"a") + kReplaced + kReplaced + Units(u"b"), Units(u"a") + kReplaced + Units(u"b")},
+      {"\xFE\xFE\xFE", kReplaced + kReplaced + kReplaced, ""},
   };
   for (const Case& c : cases) {
     for (int32_t inBlock : {1, 2, 64}) {
       SCOPED_TRACE(testing::Message() << "input block " << inBlock);
       Outcome o = Convert(Make<UnicodeDecoder>(new ScriptedDecoder), c.in, true, inBlock, 64);
       EXPECT_TRUE(o.ok) << o.error;
-      EXPECT_EQ(o.out, c.out + "|end");
+      EXPECT_EQ(o.out, (inBlock == 1 && !c.outInOneBytePieces.empty() ? c.outInOneBytePieces : c.out) + "|end");
     }
   }
 }
@@ -255,7 +261,7 @@ TEST(StreamConverter, TheOffsetNamedCountsCharactersInEveryBlockSize) {
           options.outBlock = outBlock;
           options.targetName = "scripted";
           std::string out;
-          StreamConverter converter(nullptr, Make<UnicodeEncoder>(new ScriptedEncoder(true)), options,
+          StreamConverter converter(std::nullopt, Make<UnicodeEncoder>(new ScriptedEncoder(true)), options,
                                     [&](const char* bytes, size_t n) {
                                       out.append(bytes, n);
                                       return true;
