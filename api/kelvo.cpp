@@ -438,14 +438,14 @@ struct Decoder::Impl {
   // Whether the text ended inside a character of a decoder that answers
   // STATUS_OK while one is open (it finishes a character only when the
   // character's last byte comes): a probe that closes every state of a
-  // text that ended well decodes as a newline alone.
+  // text that ended well decodes as its last byte alone.
   bool OpenAtEnd() {
     Unichar out[16];
     int32_t srcLength = static_cast<int32_t>(endProbe.size());
     int32_t destLength = 16;
     Result r = decoder->Convert(endProbe.data(), &srcLength, out, &destLength);
     const bool open = !(r == STATUS_OK && srcLength == static_cast<int32_t>(endProbe.size()) && destLength == 1 &&
-                        out[0] == u'\n');
+                        out[0] == static_cast<Unichar>(endProbe.back()));
     decoder->Reset();
     return open;
   }
@@ -484,6 +484,9 @@ Expected<Decoder> Charset::new_decoder(DecodeErrors errors) const {
   impl->stage.resize(Decoder::Impl::kStage);
   const std::string& n = decoder_name();
   if (n == "Shift_JIS" || n == "EUC-JP" || n == "ISO-2022-CN") impl->endProbe = "\n";
+  // A backslash escapes any byte ("\" and a newline is a newline), but
+  // writes itself before an "n", and so do the digits of a cut "\u".
+  if (n == "x-u-escaped") impl->endProbe = "n";
   if (n == "ISO-2022-JP") impl->endProbe = "\x1B(B\n";  // a newline in a two-byte set is malformed
   return CharsetAccess::MakeDecoder(std::move(impl));
 }

@@ -40,6 +40,11 @@ const DecodeCase kDecodeCases[] = {
     {"ISO-2022-CN", "\x1B$)A\x0E\x30", ErrorKind::kIncomplete, 6, "", u"\uFFFD", 1},
     {"gb18030", "\x81\x30\x81", ErrorKind::kIncomplete, 3, "", u"\uFFFD", 1},
     {"gb18030", "\x81\x30\x81\x30", std::nullopt, 0, "", u"\u0080", 0},
+    // An escape the end of the text cuts; whole escapes and plain text end well.
+    {"x-u-escaped", "a\\u304", ErrorKind::kIncomplete, 6, "", u"a\uFFFD", 1},
+    {"x-u-escaped", "a\\", ErrorKind::kIncomplete, 2, "", u"a\uFFFD", 1},
+    {"x-u-escaped", "a\\u3042", std::nullopt, 0, "", u"a\u3042", 0},
+    {"x-u-escaped", "a\\\\", std::nullopt, 0, "", u"a\\", 0},
     {"windows-1252", "\x81\x8D", std::nullopt, 0, "", u"\u0081\u008D", 0},
     {"utf-16", std::string("\xFE\xFF\x00\x41\x00", 5), ErrorKind::kIncomplete, 5, "", u"A\uFFFD", 1},
     {"UTF-16BE", std::string("\x00\x41\x00", 3), ErrorKind::kIncomplete, 3, "", u"A\uFFFD", 1},
