@@ -820,6 +820,17 @@ Expected<Encoder> Charset::new_encoder(EncodeErrors errors) const {
   return CharsetAccess::MakeEncoder(std::move(impl));
 }
 
+Encoder api::AdoptEncoder(QvPtr<UnicodeEncoder> encoder, QvPtr<UnicodeEncoder> probe, std::string name,
+                          EncodeErrors errors) {
+  const Result behavior = encoder->SetErrorBehavior(ON_ERROR_SIGNAL, nullptr, 0);
+  auto impl = std::make_unique<Encoder::Impl>(CharsetAccess::Make(name, {}, 0, true));
+  impl->errors = errors;
+  impl->encoder = std::move(encoder);
+  impl->probe = std::move(probe);
+  impl->writable.Probe(impl->encoder.get(), behavior);
+  return CharsetAccess::MakeEncoder(std::move(impl));
+}
+
 Expected<Encoder> Encoder::for_label(std::string_view label, EncodeErrors errors) {
   Expected<Charset> c = Charset::for_label(label);
   if (!c) return c.error();
