@@ -8,6 +8,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "api/adopt.h"
 #include "api/bom_decoder.h"
 #include "api/runtime.h"
@@ -40,11 +44,34 @@ bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 // The length of the front of src[0, n) that holds no lone surrogate (and no
-// high one that the end of the input, at `left`, cuts). Four units at a
-// time while none of them is a surrogate.
+// high one that the end of the input, at `left`, cuts). Sixteen units at a
+// time (four without SSE2) while none of them is a surrogate: every unit
+// of the text passes here once.
 size_t UpToLoneSurrogate(const char16_t* src, size_t n, size_t left) {
   size_t i = 0;
   while (i < n) {
+#if defined(__SSE2__)
+    // Eight units at a time, pairs included (text full of emoji is all
+    // pairs): a high half must have a low one after it, a low half a high
+    // one before it. The unit before and the one after are read too.
+    if (i > 0) {
+      const __m128i top = _mm_set1_epi16(static_cast<short>(0xFC00));
+      const __m128i high = _mm_set1_epi16(static_cast<short>(0xD800));
+      const __m128i low = _mm_set1_epi16(static_cast<short>(0xDC00));
+      while (i + 9 <= n) {
+        const __m128i at = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), top);
+        const __m128i before = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i - 1)), top);
+        const __m128i after = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 1)), top);
+        const __m128i lone =
+            _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi16(after, low), _mm_cmpeq_epi16(at, high)),
+                         _mm_andnot_si128(_mm_cmpeq_epi16(before, high), _mm_cmpeq_epi16(at, low)));
+        if (_mm_movemask_epi8(lone) != 0) break;
+        i += 8;
+      }
+      // A pair the last eight cut in two: its low half was checked with it.
+      if (i < n && IsLow(src[i]) && IsHigh(src[i - 1])) ++i;
+    }
+#endif
     while (i + 4 <= n) {
       uint64_t x;
       std::memcpy(&x, src + i, sizeof x);
@@ -622,6 +649,7 @@ struct Encoder::Impl {
 
   Step Run(std::u16string_view input, std::span<char> out, bool last) {
     Step step;
+    size_t checked = 0;  // input[0, checked) holds no lone surrogate, pairs whole
     for (;;) {
       if (!closing.empty()) {
         // Finish's bytes go out whole.
@@ -728,7 +756,13 @@ struct Encoder::Impl {
         if (n > 0 && Bound(n) > room) n = 0;
         if (n > 0 && n < left && IsHigh(src[n - 1]) && IsLow(src[n])) n = n >= 2 ? n - 1 : 0;
         if (n == 0 && left >= 2 && IsHigh(src[0]) && IsLow(src[1]) && Bound(2) <= room) n = 2;
-        n = UpToLoneSurrogate(src, n, left);
+        // Only what no earlier pass of this step has checked: a step that
+        // meets many characters the charset lacks goes on from each of them.
+        if (step.read + n > checked) {
+          const size_t start = std::max(checked, step.read);
+          n = start - step.read + UpToLoneSurrogate(input.data() + start, step.read + n - start, input.size() - start);
+          checked = step.read + n;
+        }
         if (writable.active() && n > 0) {
           // Only the units the encoder writes reach it; the first one it
           // would drop (a pair is one character) goes to the policy.

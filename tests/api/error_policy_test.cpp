@@ -195,6 +195,43 @@ TEST(ApiErrors, EncodePoliciesReportReplaceEscapeAndSkipInEveryCut) {
   }
 }
 
+// Lone surrogates found among pairs and plain units wherever they stand in
+// a long text (the search for them goes many units at a time): each is one
+// "?", each pair is written, in UTF-16BE, which has every character.
+TEST(ApiErrors, LoneSurrogatesAreFoundAmongPairsAnywhere) {
+  const std::u16string pieces[] = {u"a", u"\U0001F600", std::u16string(1, 0xD800), std::u16string(1, 0xDC00),
+                                   u"\u00E9"};
+  uint32_t seed = 12345;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  Charset utf16 = CharsetOf("UTF-16BE");
+  for (int trial = 0; trial < 300; ++trial) {
+    std::u16string text, expected;
+    const size_t length = next() % 64;
+    // Runs of one piece, so that pairs and lone halves meet in every way.
+    while (text.size() < length) {
+      const std::u16string& piece = pieces[next() % std::size(pieces)];
+      for (uint32_t k = next() % 12; k > 0; --k) text += piece;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1])) {
+        expected += text.substr(i++, 2);
+      } else {
+        expected += IsHigh(text[i]) || IsLow(text[i]) ? u'?' : text[i];
+      }
+    }
+    SCOPED_TRACE(trial);
+    auto got = encode(utf16, text, EncodeErrors::kReplace);
+    auto want = encode(utf16, expected, EncodeErrors::kStop);
+    ASSERT_TRUE(got.has_value());
+    ASSERT_TRUE(want.has_value());
+    EXPECT_EQ(got->text, want->text);
+    for (size_t piece : {size_t{1}, size_t{7}, size_t{17}}) {
+      Expected<Encoder> e = utf16.new_encoder(EncodeErrors::kReplace);
+      EXPECT_EQ(EncodeStreaming(*e, text, piece, 64).text, got->text) << "piece " << piece;
+    }
+  }
+}
+
 TEST(ApiErrors, EncodingFromUtf8NamesByteOffsets) {
   Charset latin1 = CharsetOf("windows-1252");
   auto stopped = encode_utf8(latin1, "a\xC3\xA9\xF0\x9F\x98\x80", EncodeErrors::kStop);
