@@ -8,7 +8,9 @@
 #include <limits>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -43,6 +45,28 @@ constexpr char16_t kReplacementCharacter = 0xFFFD;
 bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KELVO_API_AVX2 1
+// From src[i], past every 32 units that hold no surrogate at all (most text).
+__attribute__((target("avx2"))) size_t NoSurrogateAvx2(const char16_t* src, size_t i, size_t n) {
+  const __m256i mask = _mm256_set1_epi16(static_cast<short>(0xF800));
+  const __m256i surrogate = _mm256_set1_epi16(static_cast<short>(0xD800));
+  for (; i + 32 <= n; i += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 16));
+    const __m256i hit = _mm256_or_si256(_mm256_cmpeq_epi16(_mm256_and_si256(a, mask), surrogate),
+                                        _mm256_cmpeq_epi16(_mm256_and_si256(b, mask), surrogate));
+    if (!_mm256_testz_si256(hit, hit)) break;
+  }
+  return i;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 // The length of the front of src[0, n) that holds no lone surrogate (and no
 // high one that the end of the input, at `left`, cuts). Sixteen units at a
 // time (four without SSE2) while none of them is a surrogate: every unit
@@ -50,6 +74,9 @@ bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 size_t UpToLoneSurrogate(const char16_t* src, size_t n, size_t left) {
   size_t i = 0;
   while (i < n) {
+#if defined(KELVO_API_AVX2)
+    if (HasAvx2()) i = NoSurrogateAvx2(src, i, n);
+#endif
 #if defined(__SSE2__)
     // Eight units at a time, pairs included (text full of emoji is all
     // pairs): a high half must have a low one after it, a low half a high
