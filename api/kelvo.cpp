@@ -8,9 +8,17 @@
 #include <limits>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "api/adopt.h"
 #include "api/bom_decoder.h"
 #include "api/runtime.h"
 #include "host/qv_result.h"
+#include "support/writable_units.h"
 
 namespace kelvo {
 
@@ -37,12 +45,60 @@ constexpr char16_t kReplacementCharacter = 0xFFFD;
 bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KELVO_API_AVX2 1
+// From src[i], past every 32 units that hold no surrogate at all (most text).
+__attribute__((target("avx2"))) size_t NoSurrogateAvx2(const char16_t* src, size_t i, size_t n) {
+  const __m256i mask = _mm256_set1_epi16(static_cast<short>(0xF800));
+  const __m256i surrogate = _mm256_set1_epi16(static_cast<short>(0xD800));
+  for (; i + 32 <= n; i += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 16));
+    const __m256i hit = _mm256_or_si256(_mm256_cmpeq_epi16(_mm256_and_si256(a, mask), surrogate),
+                                        _mm256_cmpeq_epi16(_mm256_and_si256(b, mask), surrogate));
+    if (!_mm256_testz_si256(hit, hit)) break;
+  }
+  return i;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 // The length of the front of src[0, n) that holds no lone surrogate (and no
-// high one that the end of the input, at `left`, cuts). Four units at a
-// time while none of them is a surrogate.
+// high one that the end of the input, at `left`, cuts). Sixteen units at a
+// time (four without SSE2) while none of them is a surrogate: every unit
+// of the text passes here once.
 size_t UpToLoneSurrogate(const char16_t* src, size_t n, size_t left) {
   size_t i = 0;
   while (i < n) {
+#if defined(KELVO_API_AVX2)
+    if (HasAvx2()) i = NoSurrogateAvx2(src, i, n);
+#endif
+#if defined(__SSE2__)
+    // Eight units at a time, pairs included (text full of emoji is all
+    // pairs): a high half must have a low one after it, a low half a high
+    // one before it. The unit before and the one after are read too.
+    if (i > 0) {
+      const __m128i top = _mm_set1_epi16(static_cast<short>(0xFC00));
+      const __m128i high = _mm_set1_epi16(static_cast<short>(0xD800));
+      const __m128i low = _mm_set1_epi16(static_cast<short>(0xDC00));
+      while (i + 9 <= n) {
+        const __m128i at = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), top);
+        const __m128i before = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i - 1)), top);
+        const __m128i after = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 1)), top);
+        const __m128i lone =
+            _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi16(after, low), _mm_cmpeq_epi16(at, high)),
+                         _mm_andnot_si128(_mm_cmpeq_epi16(before, high), _mm_cmpeq_epi16(at, low)));
+        if (_mm_movemask_epi8(lone) != 0) break;
+        i += 8;
+      }
+      // A pair the last eight cut in two: its low half was checked with it.
+      if (i < n && IsLow(src[i]) && IsHigh(src[i - 1])) ++i;
+    }
+#endif
     while (i + 4 <= n) {
       uint64_t x;
       std::memcpy(&x, src + i, sizeof x);
@@ -438,14 +494,14 @@ struct Decoder::Impl {
   // Whether the text ended inside a character of a decoder that answers
   // STATUS_OK while one is open (it finishes a character only when the
   // character's last byte comes): a probe that closes every state of a
-  // text that ended well decodes as a newline alone.
+  // text that ended well decodes as its last byte alone.
   bool OpenAtEnd() {
     Unichar out[16];
     int32_t srcLength = static_cast<int32_t>(endProbe.size());
     int32_t destLength = 16;
     Result r = decoder->Convert(endProbe.data(), &srcLength, out, &destLength);
     const bool open = !(r == STATUS_OK && srcLength == static_cast<int32_t>(endProbe.size()) && destLength == 1 &&
-                        out[0] == u'\n');
+                        out[0] == static_cast<Unichar>(endProbe.back()));
     decoder->Reset();
     return open;
   }
@@ -484,7 +540,18 @@ Expected<Decoder> Charset::new_decoder(DecodeErrors errors) const {
   impl->stage.resize(Decoder::Impl::kStage);
   const std::string& n = decoder_name();
   if (n == "Shift_JIS" || n == "EUC-JP" || n == "ISO-2022-CN") impl->endProbe = "\n";
+  // A backslash escapes any byte ("\" and a newline is a newline), but
+  // writes itself before an "n", and so do the digits of a cut "\u".
+  if (n == "x-u-escaped") impl->endProbe = "n";
   if (n == "ISO-2022-JP") impl->endProbe = "\x1B(B\n";  // a newline in a two-byte set is malformed
+  return CharsetAccess::MakeDecoder(std::move(impl));
+}
+
+Decoder api::AdoptDecoder(QvPtr<UnicodeDecoder> decoder, std::string name, DecodeErrors errors) {
+  auto impl = std::make_unique<Decoder::Impl>(CharsetAccess::Make(name, name, 0, false));
+  impl->errors = errors;
+  impl->decoder = std::move(decoder);
+  impl->stage.resize(Decoder::Impl::kStage);
   return CharsetAccess::MakeDecoder(std::move(impl));
 }
 
@@ -522,6 +589,9 @@ struct Encoder::Impl {
   EncodeErrors errors;
   QvPtr<UnicodeEncoder> encoder;
   QvPtr<UnicodeEncoder> probe;  // asks whether a character can be written, without touching `encoder`
+  // The units an encoder that drops by design writes (inactive for every
+  // other): the rest go to the policy, so that no text is lost silently.
+  WritableUnits writable;
   std::optional<char16_t> heldHigh;  // a high surrogate the end of the input cut from its partner
   std::optional<std::pair<char32_t, uint64_t>> pendingFallback;  // read, its stand-in not yet written
   std::string closing;   // Finish's bytes not yet given out
@@ -553,7 +623,7 @@ struct Encoder::Impl {
         char bytes[64];
         int32_t srcLength = 1, destLength = sizeof bytes;
         Result r = probe->Convert(&ch, &srcLength, bytes, &destLength);
-        ok = QV_SUCCEEDED(r) && r != STATUS_ENC_NO_MAPPING && srcLength == 1;
+        ok = QV_SUCCEEDED(r) && r != STATUS_ENC_NO_MAPPING && srcLength == 1 && writable.Writable(ch);
       }
       if (ok) can[u >> 6] |= bit;
     }
@@ -608,6 +678,7 @@ struct Encoder::Impl {
 
   Step Run(std::u16string_view input, std::span<char> out, bool last) {
     Step step;
+    size_t checked = 0;  // input[0, checked) holds no lone surrogate, pairs whole
     for (;;) {
       if (!closing.empty()) {
         // Finish's bytes go out whole.
@@ -678,6 +749,15 @@ struct Encoder::Impl {
         }
         pair[0] = *heldHigh;
         pair[1] = input[step.read];
+        if (!writable.Writable(pair[0])) {
+          // An encoder that drops by design writes no pair.
+          heldHigh.reset();
+          step.read += 1;
+          position += 1;
+          const char32_t c = 0x10000 + ((static_cast<char32_t>(pair[0]) - 0xD800) << 10) + (pair[1] - 0xDC00);
+          if (!unwritable(c, position - 2)) return step;
+          continue;
+        }
         n = 2;
         src = pair;
         fromPair = true;
@@ -705,7 +785,32 @@ struct Encoder::Impl {
         if (n > 0 && Bound(n) > room) n = 0;
         if (n > 0 && n < left && IsHigh(src[n - 1]) && IsLow(src[n])) n = n >= 2 ? n - 1 : 0;
         if (n == 0 && left >= 2 && IsHigh(src[0]) && IsLow(src[1]) && Bound(2) <= room) n = 2;
-        n = UpToLoneSurrogate(src, n, left);
+        // Only what no earlier pass of this step has checked: a step that
+        // meets many characters the charset lacks goes on from each of them.
+        if (step.read + n > checked) {
+          const size_t start = std::max(checked, step.read);
+          n = start - step.read + UpToLoneSurrogate(input.data() + start, step.read + n - start, input.size() - start);
+          checked = step.read + n;
+        }
+        if (writable.active() && n > 0) {
+          // Only the units the encoder writes reach it; the first one it
+          // would drop (a pair is one character) goes to the policy.
+          size_t k = 0;
+          while (k < n && writable.Writable(src[k])) ++k;
+          if (k == 0) {
+            char32_t c = src[0];
+            size_t units = 1;
+            if (IsHigh(src[0]) && left >= 2 && IsLow(src[1])) {
+              c = 0x10000 + ((c - 0xD800) << 10) + (src[1] - 0xDC00);
+              units = 2;
+            }
+            step.read += units;
+            position += units;
+            if (!unwritable(c, position - units)) return step;
+            continue;
+          }
+          n = k;
+        }
       }
       if (n == 0 || Bound(n) > out.size() - step.written) {
         step.status = Status::kOutputFull;
@@ -769,10 +874,23 @@ Expected<Encoder> Charset::new_encoder(EncodeErrors errors) const {
   QvPtr<UnicodeEncoder> e = api::NewEncoder(name_);
   if (!e) return MakeError(ErrorKind::kNoEncoder, name_, STATUS_NO_CONVERTER);
   // Every error is handled here, whatever the policy: the encoder signals.
-  e->SetErrorBehavior(ON_ERROR_SIGNAL, nullptr, 0);
+  const Result behavior = e->SetErrorBehavior(ON_ERROR_SIGNAL, nullptr, 0);
   auto impl = std::make_unique<Encoder::Impl>(*this);
   impl->errors = errors;
+  // One that cannot signal drops what it cannot write; its units are screened.
+  impl->writable.Probe(e.get(), behavior);
   impl->encoder = std::move(e);
+  return CharsetAccess::MakeEncoder(std::move(impl));
+}
+
+Encoder api::AdoptEncoder(QvPtr<UnicodeEncoder> encoder, QvPtr<UnicodeEncoder> probe, std::string name,
+                          EncodeErrors errors) {
+  const Result behavior = encoder->SetErrorBehavior(ON_ERROR_SIGNAL, nullptr, 0);
+  auto impl = std::make_unique<Encoder::Impl>(CharsetAccess::Make(name, {}, 0, true));
+  impl->errors = errors;
+  impl->encoder = std::move(encoder);
+  impl->probe = std::move(probe);
+  impl->writable.Probe(impl->encoder.get(), behavior);
   return CharsetAccess::MakeEncoder(std::move(impl));
 }
 

@@ -42,12 +42,12 @@
 #include "host/qv_resource.h"
 #include "host/qv_strings.h"
 #include "host/unicode_converters.h"
+#include "kelvo/kelvo.hpp"
 
 namespace {
 
 using kelvo::CharsetCatalog;
 using kelvo::ConverterManager;
-using kelvo::UnicodeDecoder;
 using kelvo::UnicodeEncoder;
 
 constexpr char kProgram[] = "kelvo-conv";
@@ -103,7 +103,7 @@ struct Arguments {
   bool silent = false;
   bool progress = false;
   std::string output;
-  std::optional<kelvo::cli::Unmappable> unmappable;
+  std::optional<kelvo::EncodeErrors> unmappable;
   std::optional<bool> replaceMalformed;
   int32_t inBlock = kDefaultBlock;
   int32_t outBlock = kDefaultBlock;
@@ -173,11 +173,11 @@ std::string Parse(int argc, char** argv, Arguments& args) {
     }
     if (value("", "--unmappable", text, error)) {
       if (!error.empty()) return error;
-      using kelvo::cli::Unmappable;
-      static const std::pair<const char*, Unmappable> kModes[] = {{"stop", Unmappable::kStop},
-                                                                  {"replace", Unmappable::kReplace},
-                                                                  {"ncr", Unmappable::kDecimal},
-                                                                  {"escape", Unmappable::kEscape}};
+      using kelvo::EncodeErrors;
+      static const std::pair<const char*, EncodeErrors> kModes[] = {{"stop", EncodeErrors::kStop},
+                                                                    {"replace", EncodeErrors::kReplace},
+                                                                    {"ncr", EncodeErrors::kHtml},
+                                                                    {"escape", EncodeErrors::kEscapeU}};
       args.unmappable.reset();
       for (const auto& [name, mode] : kModes)
         if (text == name) args.unmappable = mode;
@@ -263,37 +263,6 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
-}
-
-// The charset's name as the module spells it, so that "utf-8" finds
-// "UTF-8"; the name unchanged when no charset matches.
-std::string CanonicalName(const std::vector<std::string>& names, const std::string& name) {
-  for (const std::string& n : names)
-    if (n == name) return n;
-  for (const std::string& n : names)
-    if (EqualsIgnoringAsciiCase(n, name)) return n;
-  return name;
-}
-
-// The preferred name of `name` (any of its names), or its spelling in
-// `names` ignoring ASCII case when the alias file does not know it. The
-// list is built only then: building it costs more than the rest of the
-// start of a conversion.
-std::string PreferredName(kelvo::CharsetAlias* aliases, CharsetCatalog* catalog,
-                          std::vector<std::string> (*names)(CharsetCatalog*), const std::string& name) {
-  qvString given, known;
-  QV_CopyUTF8toUTF16(name, given);
-  if (aliases && QV_SUCCEEDED(aliases->ResolveAlias(given, known)) && !known.empty()) {
-    qvCString text;
-    QV_CopyUTF16toUTF8(known, text);
-    return text;
-  }
-  QvPtr<qvIAtom> atom;
-  qvCString preferred;
-  if (QV_SUCCEEDED(catalog->ResolveCharsetAscii(name.c_str(), atom.StartAssignment())) && atom &&
-      QV_SUCCEEDED(atom->ToUTF8String(preferred)) && preferred != name)
-    return preferred;
-  return CanonicalName(names(catalog), name);
 }
 
 #ifndef KELVO_BIN_TO_DATA
@@ -588,37 +557,39 @@ int Run(int argc, char** argv) {
     return OutputComplete() ? kExitOk : OutputFailed();
   }
 
-  QvPtr<kelvo::CharsetAlias> aliases;
-  cm->GetService(kelvo::CHARSET_ALIAS_CID, kelvo::CharsetAlias::IID, aliases.StartAssignmentVoid());
-  std::string from = PreferredName(
-      aliases.get(), catalog.get(), [](CharsetCatalog* c) { return ListCharsets(c).decoders; }, args.from);
-  std::string to = PreferredName(
-      aliases.get(), catalog.get(), [](CharsetCatalog* c) { return ListCharsets(c).encoders; }, args.to);
-  auto atomOf = [](const std::string& name) {
-    QvPtr<qvIAtom> atom;
-    QV_NewAtomUTF8(name, atom.StartAssignment());
-    return atom;
-  };
   if (args.files.empty()) args.files.emplace_back("-");
   // The bytes are read straight into the block the decoder takes, and the
   // streaming converter decodes, encodes and writes each block in turn.
   QvPtr<kelvo::cli::FileSequenceStream> source(
       new kelvo::cli::FileSequenceStream(args.files, static_cast<uint32_t>(args.inBlock)));
   const bool replaceMalformed = args.replaceMalformed.value_or(args.replace);
-  QvPtr<UnicodeDecoder> decoder;
-  QvPtr<qvIAtom> fromAtom = atomOf(from);
-  if (fromAtom) catalog->GetDecoderForAtom(fromAtom.get(), decoder.StartAssignment());
+  // The API's decoder by label: it reads the byte-order mark for "UTF-16"
+  // and "UTF-32", decodes "ks_c_5601-1987" as x-windows-949, and reports (or
+  // replaces) a character the end of the text cuts.
+  kelvo::Expected<kelvo::Decoder> decoder = kelvo::Decoder::for_label(
+      args.from, replaceMalformed ? kelvo::DecodeErrors::kReplace : kelvo::DecodeErrors::kStop);
   if (!decoder) {
-    std::fprintf(stderr, "%s: unknown charset '%s' (no decoder for it)\n", kProgram, args.from.c_str());
+    const kelvo::Error& e = decoder.error();
+    if (e.kind == kelvo::ErrorKind::kUnknownLabel || e.kind == kelvo::ErrorKind::kNoDecoder)
+      std::fprintf(stderr, "%s: unknown charset '%s' (no decoder for it)\n", kProgram, args.from.c_str());
+    else
+      std::fprintf(stderr, "%s: %s\n", kProgram, e.message().c_str());
     return kExitConversion;
   }
-  QvPtr<UnicodeEncoder> encoder;
-  QvPtr<qvIAtom> toAtom = atomOf(to);
-  if (toAtom) catalog->GetEncoderForAtom(toAtom.get(), encoder.StartAssignment());
+  // And its encoder, whose policy writes what stands for a character the
+  // charset lacks ("?", "&#N;", "\uXXXX"), or leaves it out and counts it
+  // when the charset cannot write that either.
+  kelvo::Expected<kelvo::Encoder> encoder = kelvo::Encoder::for_label(
+      args.to, args.unmappable.value_or(args.replace ? kelvo::EncodeErrors::kReplace : kelvo::EncodeErrors::kStop));
   if (!encoder) {
-    std::fprintf(stderr, "%s: unknown charset '%s' (no encoder for it)\n", kProgram, args.to.c_str());
+    const kelvo::Error& e = encoder.error();
+    if (e.kind == kelvo::ErrorKind::kUnknownLabel || e.kind == kelvo::ErrorKind::kNoEncoder)
+      std::fprintf(stderr, "%s: unknown charset '%s' (no encoder for it)\n", kProgram, args.to.c_str());
+    else
+      std::fprintf(stderr, "%s: %s\n", kProgram, e.message().c_str());
     return kExitConversion;
   }
+  const std::string to = encoder->charset().name();
 
   Output output;
   if (std::string error; !output.Open(args.output, error)) {
@@ -626,18 +597,14 @@ int Run(int argc, char** argv) {
     return kExitConversion;
   }
   kelvo::cli::StreamOptions options;
-  options.replaceErrors = args.replace;
-  options.unmappable = args.unmappable;
-  options.replaceMalformed = replaceMalformed;
   options.outBlock = args.outBlock;
-  // Unless the room is set, each block is one encoder call.
+  // Unless the room is set, each block is one encoder step.
   options.roomForWholeBlock = !args.outBlockGiven;
-  options.targetName = to;
   // Nothing else is written to standard output during a conversion, so
   // stdio's buffer holds nothing that should come first.
   std::fflush(stdout);
   const int fd = output.fd();
-  kelvo::cli::StreamConverter converter(decoder, encoder, options,
+  kelvo::cli::StreamConverter converter(std::move(*decoder), std::move(*encoder), options,
                                         [fd](const char* bytes, size_t count) { return WriteAll(fd, bytes, count); });
   Progress progress(args.progress, args.files);
 

@@ -1,8 +1,12 @@
 #include "cli/stream_converter.h"
 
+#include "host/qv_result.h"
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <span>
+#include <string_view>
 #include <utility>
 
 #if defined(__x86_64__)
@@ -97,8 +101,6 @@ uint64_t CountCharacters(const Unichar* units, int32_t count, bool afterHigh) {
   return static_cast<uint64_t>(count) - pairs;
 }
 
-bool IsMalformedInput(Result r) { return r == STATUS_ILLEGAL_INPUT || r == STATUS_UNEXPECTED; }
-
 std::string Hex(Result r) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08" PRIX32, static_cast<uint32_t>(r));
@@ -107,27 +109,19 @@ std::string Hex(Result r) {
 
 }  // namespace
 
-StreamConverter::StreamConverter(QvPtr<UnicodeDecoder> decoder, QvPtr<UnicodeEncoder> encoder,
-                                 StreamOptions options, Writer write)
+StreamConverter::StreamConverter(std::optional<Decoder> decoder, Encoder encoder, StreamOptions options,
+                                 Writer write)
     : decoder_(std::move(decoder)),
       encoder_(std::move(encoder)),
       options_(std::move(options)),
       write_(std::move(write)),
       units_(static_cast<size_t>(std::max(options_.outBlock, kMinCapacity))),
       decodeRoom_(options_.outBlock),
-      encodeRoom_(options_.outBlock),
-      unmappable_(options_.unmappable.value_or(options_.replaceErrors ? Unmappable::kReplace : Unmappable::kStop)),
-      replaceMalformed_(options_.replaceMalformed.value_or(options_.replaceErrors)) {
-  // Encoders report every character they cannot represent, and "?" is
-  // written here, once per character: an encoder that replaces by itself
-  // would write one "?" for each half of a surrogate pair. One that cannot
-  // report (it drops by design) has its units screened instead.
-  if (encoder_) writable_.Probe(encoder_.get(), encoder_->SetErrorBehavior(ON_ERROR_SIGNAL, nullptr, u'?'));
-  if (encoder_ && options_.roomForWholeBlock) {
-    int32_t longest = 0;
-    if (QV_SUCCEEDED(encoder_->GetMaxLength(units_.data(), options_.outBlock, &longest)))
-      encodeRoom_ = static_cast<int32_t>(
-          std::clamp<int64_t>(longest, options_.outBlock, std::min<int64_t>(16 * int64_t{options_.outBlock}, INT32_MAX / 2)));
+      encodeRoom_(options_.outBlock) {
+  if (options_.roomForWholeBlock) {
+    const size_t longest = encoder_.max_encoded_length(static_cast<size_t>(options_.outBlock));
+    encodeRoom_ = static_cast<int32_t>(std::clamp<uint64_t>(
+        longest, static_cast<uint64_t>(options_.outBlock), std::min<uint64_t>(16 * uint64_t(options_.outBlock), INT32_MAX / 2)));
   }
   blockRoom_ = encodeRoom_;
   bytes_.resize(static_cast<size_t>(std::max(encodeRoom_, kMinCapacity)));
@@ -148,9 +142,9 @@ bool StreamConverter::Stop(std::string message) {
   return false;
 }
 
-bool StreamConverter::Write(const char* bytes, int32_t count) {
-  if (count <= 0) return true;
-  if (write_(bytes, static_cast<size_t>(count))) return true;
+bool StreamConverter::Write(const char* bytes, size_t count) {
+  if (count == 0) return true;
+  if (write_(bytes, count)) return true;
   stopped_ = true;
   encoderClosed_ = true;  // nothing more can be written anyway
   error_ = "cannot write the output";
@@ -159,14 +153,7 @@ bool StreamConverter::Write(const char* bytes, int32_t count) {
 
 bool StreamConverter::Feed(const char* bytes, size_t count) {
   if (stopped_) return false;
-  // Convert takes 32-bit lengths; a caller's large piece goes in slices.
-  while (count > 0) {
-    int32_t slice = static_cast<int32_t>(std::min<size_t>(count, INT32_MAX / 2));
-    if (!Decode(bytes, slice)) return false;
-    bytes += slice;
-    count -= static_cast<size_t>(slice);
-  }
-  return true;
+  return Decode(bytes, count, false);
 }
 
 bool StreamConverter::FeedText(const Unichar* units, size_t count) {
@@ -185,63 +172,38 @@ bool StreamConverter::StopWith(std::string message) {
   return Stop(std::move(message));
 }
 
-bool StreamConverter::Decode(const char* bytes, int32_t count) {
-  const uint64_t base = inputOffset_;
-  int32_t pos = 0;
+bool StreamConverter::Decode(const char* bytes, size_t count, bool last) {
+  std::string_view input(bytes, count);
   const int32_t capacity = static_cast<int32_t>(units_.size());
-  while (pos < count) {
-    int32_t srcLength = count - pos;
-    int32_t destLength = decodeRoom_;
-    Result r = decoder_->Convert(bytes + pos, &srcLength, units_.data(), &destLength);
-    if (QV_FAILED(r)) {
-      if (!IsMalformedInput(r)) {
-        inputOffset_ = base + static_cast<uint64_t>(count);
-        return Stop("the decoder failed with " + Hex(r));
-      }
-      if (!EncodeUnits(units_.data(), destLength)) return false;
-      // The decoder's count leaves out exactly the byte to skip: the caller
-      // resets it and goes on one byte past that count. The count may be -1
-      // when the fault lies in a byte held from the previous piece.
-      int64_t skipped = static_cast<int64_t>(base) + pos + srcLength;
-      skipped = std::max<int64_t>(skipped, static_cast<int64_t>(base) + pos - 1);
-      // Never skip the same byte twice: a decoder that keeps failing at one
-      // place still moves on.
-      skipped = std::max<int64_t>(skipped, lastSkipped_ + 1);
-      if (!replaceMalformed_) {
-        inputOffset_ = base + static_cast<uint64_t>(count);
-        return Stop("malformed input at byte offset " + std::to_string(skipped));
-      }
-      lastSkipped_ = skipped;
-      decoder_->Reset();
-      decoderHolds_ = false;
-      static const Unichar kReplacement = 0xFFFD;
-      if (!EncodeUnits(&kReplacement, 1)) return false;
-      int64_t resume = skipped + 1 - static_cast<int64_t>(base);
-      pos = static_cast<int32_t>(std::clamp<int64_t>(resume, pos, count));
+  for (;;) {
+    // A pair needs two units: the Decoder never splits a character's output.
+    const size_t room = static_cast<size_t>(std::max(decodeRoom_, 2));
+    Step step = decoder_->decode_to_utf16(input, std::span<char16_t>(units_.data(), room), last);
+    input.remove_prefix(std::min(step.read, input.size()));
+    if (!EncodeUnits(units_.data(), static_cast<int32_t>(step.written))) return false;
+    if (step.status == Status::kError) return DecodeFailed(*step.error);
+    if (step.status == Status::kInputEmpty) return true;
+    // kOutputFull: more room only when the block made no progress at all.
+    if (step.read == 0 && step.written == 0) {
+      if (!Grow(decodeRoom_, capacity)) return Stop("the decoder makes no progress");
+    } else {
       decodeRoom_ = options_.outBlock;
-      continue;
-    }
-    if (!EncodeUnits(units_.data(), destLength)) return false;
-    pos += srcLength;
-    if (r == STATUS_MORE_OUTPUT) {
-      if (srcLength == 0 && destLength == 0) {
-        if (!Grow(decodeRoom_, capacity)) {
-          inputOffset_ = base + static_cast<uint64_t>(count);
-          return Stop("the decoder makes no progress at byte offset " + std::to_string(base + pos));
-        }
-      } else {
-        decodeRoom_ = options_.outBlock;
-      }
-      continue;
-    }
-    decoderHolds_ = r == STATUS_MORE_INPUT;
-    if (pos < count && srcLength == 0 && destLength == 0) {
-      inputOffset_ = base + static_cast<uint64_t>(count);
-      return Stop("the decoder makes no progress at byte offset " + std::to_string(base + pos));
     }
   }
-  inputOffset_ = base + static_cast<uint64_t>(count);
-  return true;
+}
+
+bool StreamConverter::DecodeFailed(const Error& error) {
+  switch (error.kind) {
+    case ErrorKind::kMalformed:
+      return Stop("malformed input at byte offset " + std::to_string(error.offset));
+    case ErrorKind::kIncomplete:
+      return Stop("incomplete character at the end of the input (byte offset " + std::to_string(error.offset) + ")");
+    default:
+      // A decoder that answers "more room" without using the room it had.
+      if (error.status == STATUS_MORE_OUTPUT)
+        return Stop("the decoder makes no progress at byte offset " + std::to_string(error.offset));
+      return Stop("the decoder failed with " + Hex(error.status));
+  }
 }
 
 bool StreamConverter::EncodeUnits(const Unichar* units, int32_t count) {
@@ -257,164 +219,44 @@ bool StreamConverter::EncodeUnits(const Unichar* units, int32_t count) {
   // any size): the high half waits, so the character is named and encoded
   // whole however the text was cut.
   if (IsHigh(units[count - 1])) heldHigh_ = units[--count];
-  return Screen(units, count);
-}
-
-bool StreamConverter::Screen(const Unichar* units, int32_t count) {
   if (count <= 0) return true;
-  if (!writable_.active()) return Encode(units, count);
-  int32_t pos = 0;
-  while (pos < count) {
-    int32_t run = pos;
-    while (run < count && writable_.Writable(units[run])) ++run;
-    if (run > pos && !Encode(units + pos, run - pos)) return false;
-    if (run == count) break;
-    // A unit the encoder would drop: reported, or replaced, as a character
-    // the charset lacks. (Surrogates are never written by such encoders; a
-    // pair is one character.)
-    uint32_t character = units[run];
-    pos = run + 1;
-    if (IsHigh(units[run]) && pos < count && IsLow(units[pos])) {
-      character = 0x10000 + ((character - 0xD800) << 10) + (units[pos] - 0xDC00u);
-      ++pos;
-    }
-    ++charactersEncoded_;
-    if (!Unrepresentable(character, charactersEncoded_ - 1)) return false;
-  }
-  return true;
+  return Encode(units, static_cast<size_t>(count), false);
 }
 
-bool StreamConverter::Unrepresentable(uint32_t character, uint64_t offset) {
-  if (unmappable_ == Unmappable::kStop) {
-    char text[96];
-    std::snprintf(text, sizeof text, "cannot convert U+%04" PRIX32 " at character offset %" PRIu64 " to ", character,
-                  offset);
-    return Stop(text + options_.targetName);
-  }
-  return EncodeReplacement(character);
-}
-
-bool StreamConverter::Encode(const Unichar* units, int32_t count) {
+bool StreamConverter::Encode(const Unichar* units, size_t count, bool last) {
   const int32_t capacity = static_cast<int32_t>(bytes_.size());
-  int32_t pos = 0;
-  // The low half of a pair whose high half was just reported goes with it.
-  if (dropLowSurrogate_ && pos < count && IsLow(units[pos])) ++pos;
-  dropLowSurrogate_ = false;
-  // Positions are counted only when a message needs one: the characters
-  // before this call are known, those of this call are counted from its
-  // start when asked.
-  const int32_t start = pos;
-  const bool startsAfterHigh = pendingHigh_ != 0;
-  auto charactersBefore = [&](int32_t end) {
-    return charactersEncoded_ + CountCharacters(units + start, end - start, startsAfterHigh);
-  };
-  while (pos < count) {
-    int32_t srcLength = count - pos;
-    int32_t destLength = encodeRoom_;
-    Result r = encoder_->Convert(units + pos, &srcLength, bytes_.data(), &destLength);
-    if (QV_FAILED(r)) return Stop("the encoder failed with " + Hex(r));
-    srcLength = std::clamp(srcLength, 0, count - pos);
-    if (!Write(bytes_.data(), destLength)) return false;
-    if (srcLength > 0) pendingHigh_ = IsHigh(units[pos + srcLength - 1]) ? units[pos + srcLength - 1] : 0;
-    pos += srcLength;
-    if (r == STATUS_ENC_NO_MAPPING) {
-      // The last unit handed over is the character the encoder lacks; when
-      // it stopped at a high surrogate, the character is the pair.
-      uint32_t character = pos > start ? units[pos - 1] : 0;
-      const int64_t offset = static_cast<int64_t>(charactersBefore(pos)) - 1;
-      if (pendingHigh_ != 0) {
-        if (pos < count && IsLow(units[pos])) {
-          character = 0x10000 + ((static_cast<uint32_t>(pendingHigh_) - 0xD800) << 10) + (units[pos] - 0xDC00u);
-          ++pos;
-        } else if (pos == count) {
-          dropLowSurrogate_ = true;
-        }
-        pendingHigh_ = 0;
-      } else if (pos - start >= 2 && IsLow(units[pos - 1]) && IsHigh(units[pos - 2])) {
-        character = 0x10000 + ((static_cast<uint32_t>(units[pos - 2]) - 0xD800) << 10) + (units[pos - 1] - 0xDC00u);
-      }
-      if (!Unrepresentable(character, static_cast<uint64_t>(std::max<int64_t>(offset, 0)))) return false;
+  std::u16string_view input(units, count);
+  for (;;) {
+    Step step = encoder_.encode_from_utf16(input, std::span<char>(bytes_.data(), static_cast<size_t>(encodeRoom_)), last);
+    input.remove_prefix(std::min(step.read, input.size()));
+    if (!Write(bytes_.data(), step.written)) return false;
+    if (step.status == Status::kError) return EncodeFailed(*step.error, units, count);
+    if (step.status == Status::kInputEmpty) break;
+    if (step.read == 0 && step.written == 0) {
+      if (!Grow(encodeRoom_, capacity))
+        return Stop("the encoder makes no progress at character offset " +
+                    std::to_string(charactersEncoded_ + CountCharacters(units, static_cast<int32_t>(count - input.size()), false)));
+    } else {
       encodeRoom_ = blockRoom_;
-      continue;
     }
-    if (r == STATUS_ENC_MORE_OUTPUT) {
-      if (srcLength == 0 && destLength == 0) {
-        if (!Grow(encodeRoom_, capacity))
-          return Stop("the encoder makes no progress at character offset " + std::to_string(charactersBefore(pos)));
-      } else {
-        encodeRoom_ = blockRoom_;
-      }
-      continue;
-    }
-    if (pos < count && srcLength == 0 && destLength == 0)
-      return Stop("the encoder makes no progress at character offset " + std::to_string(charactersBefore(pos)));
   }
-  charactersEncoded_ = charactersBefore(count);
+  // Positions are counted only in characters, a pair once, as the messages
+  // name them.
+  unitsEncoded_ += count;
+  charactersEncoded_ += CountCharacters(units, static_cast<int32_t>(count), false);
   return true;
 }
 
-bool StreamConverter::EncodeReplacement(uint32_t character) {
-  Unichar text[16];
-  int32_t length = 0;
-  auto escape = [&](uint32_t unit) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    text[length++] = u'\\';
-    text[length++] = u'u';
-    for (int shift = 12; shift >= 0; shift -= 4) text[length++] = static_cast<Unichar>(kHex[(unit >> shift) & 0xF]);
-  };
-  switch (unmappable_) {
-    case Unmappable::kStop:
-    case Unmappable::kReplace:
-      text[length++] = u'?';
-      break;
-    case Unmappable::kDecimal: {
-      char digits[12];
-      const int n = std::snprintf(digits, sizeof digits, "%" PRIu32, character);
-      text[length++] = u'&';
-      text[length++] = u'#';
-      for (int i = 0; i < n; ++i) text[length++] = static_cast<Unichar>(digits[i]);
-      text[length++] = u';';
-      break;
-    }
-    case Unmappable::kEscape:
-      if (character >= 0x10000) {
-        escape(0xD800 + ((character - 0x10000) >> 10));
-        escape(0xDC00 + ((character - 0x10000) & 0x3FF));
-      } else {
-        escape(character);
-      }
-      break;
-  }
-  // A charset without the replacement's characters (x-zapf-dingbats has no
-  // "?") leaves the character out; the caller says how many at the end.
-  for (int32_t i = 0; i < length; ++i) {
-    if (!writable_.Writable(text[i])) {
-      ++skipped_;
-      return true;
-    }
-  }
-  const int32_t capacity = static_cast<int32_t>(bytes_.size());
-  int32_t room = encodeRoom_;
-  int32_t pos = 0;
-  while (pos < length) {
-    int32_t srcLength = length - pos;
-    int32_t destLength = room;
-    Result r = encoder_->Convert(text + pos, &srcLength, bytes_.data(), &destLength);
-    if (QV_FAILED(r)) return Stop("the encoder failed with " + Hex(r));
-    if (!Write(bytes_.data(), destLength)) return false;
-    srcLength = std::clamp(srcLength, 0, length - pos);
-    // Consumed units are done, even when part of their bytes wait inside
-    // the encoder for the next call.
-    pos += srcLength;
-    if (r == STATUS_ENC_NO_MAPPING) {
-      // The rest of the replacement is left out with the character; only a
-      // charset that has some ASCII characters and not others gets this far.
-      ++skipped_;
-      return true;
-    }
-    if (srcLength == 0 && destLength == 0 && !Grow(room, capacity)) return Stop("the encoder makes no progress");
-  }
-  return true;
+bool StreamConverter::EncodeFailed(const Error& error, const Unichar* units, size_t count) {
+  if (error.kind != ErrorKind::kUnmappable) return Stop("the encoder failed with " + Hex(error.status));
+  // The Encoder's offset counts units from the start; the pieces never end
+  // inside a pair, so the character lies in this piece.
+  const uint64_t within = std::min<uint64_t>(error.offset - std::min(error.offset, unitsEncoded_), count);
+  const uint64_t offset = charactersEncoded_ + CountCharacters(units, static_cast<int32_t>(within), false);
+  char text[96];
+  std::snprintf(text, sizeof text, "cannot convert U+%04" PRIX32 " at character offset %" PRIu64 " to ",
+                static_cast<uint32_t>(error.code_point), offset);
+  return Stop(text + encoder_.charset().name());
 }
 
 bool StreamConverter::CloseEncoder() {
@@ -422,16 +264,15 @@ bool StreamConverter::CloseEncoder() {
   const int32_t capacity = static_cast<int32_t>(bytes_.size());
   int32_t room = encodeRoom_;
   for (;;) {
-    int32_t destLength = room;
-    Result r = encoder_->Finish(bytes_.data(), &destLength);
-    if (QV_FAILED(r)) {
-      if (error_.empty()) error_ = "the encoder failed with " + Hex(r);
+    Step step = encoder_.encode_from_utf16({}, std::span<char>(bytes_.data(), static_cast<size_t>(room)), true);
+    if (!Write(bytes_.data(), step.written)) return false;
+    if (step.status == Status::kInputEmpty) return true;
+    if (step.status == Status::kError) {
+      if (error_.empty()) error_ = "the encoder failed with " + Hex(step.error->status);
       stopped_ = true;
       return false;
     }
-    if (!Write(bytes_.data(), destLength)) return false;
-    if (r != STATUS_ENC_MORE_OUTPUT) return true;
-    if (destLength == 0) {
+    if (step.written == 0) {
       if (!Grow(room, capacity)) {
         if (error_.empty()) error_ = "the encoder makes no progress at the end of the text";
         stopped_ = true;
@@ -445,21 +286,14 @@ bool StreamConverter::CloseEncoder() {
 
 bool StreamConverter::Finish() {
   if (stopped_) return false;
-  if (heldHigh_ != 0) {
-    // The text ends with the high half of a pair alone.
-    const Unichar high = std::exchange(heldHigh_, 0);
-    if (!Screen(&high, 1)) return false;
-  }
-  if (decoderHolds_) {
-    // The input ended inside a character.
-    if (!replaceMalformed_)
-      return Stop("incomplete character at the end of the input (byte offset " + std::to_string(inputOffset_) + ")");
-    decoder_->Reset();
-    decoderHolds_ = false;
-    static const Unichar kReplacement = 0xFFFD;
-    if (!EncodeUnits(&kReplacement, 1)) return false;
-  }
-  if (!CloseEncoder()) return false;
+  // The decoder reports a character the end of the text cuts, or writes
+  // U+FFFD for it, as it does for malformed input.
+  if (decoder_ && !Decode(nullptr, 0, true)) return false;
+  // A high surrogate alone at the end goes to the encoder's policy with the
+  // end of the text, which also closes the encoder's state.
+  const Unichar high = std::exchange(heldHigh_, 0);
+  if (!Encode(&high, high != 0 ? 1 : 0, true)) return false;
+  encoderClosed_ = true;
   return true;
 }
 

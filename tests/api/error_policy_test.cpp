@@ -40,6 +40,11 @@ const DecodeCase kDecodeCases[] = {
     {"ISO-2022-CN", "\x1B$)A\x0E\x30", ErrorKind::kIncomplete, 6, "", u"\uFFFD", 1},
     {"gb18030", "\x81\x30\x81", ErrorKind::kIncomplete, 3, "", u"\uFFFD", 1},
     {"gb18030", "\x81\x30\x81\x30", std::nullopt, 0, "", u"\u0080", 0},
+    // An escape the end of the text cuts; whole escapes and plain text end well.
+    {"x-u-escaped", "a\\u304", ErrorKind::kIncomplete, 6, "", u"a\uFFFD", 1},
+    {"x-u-escaped", "a\\", ErrorKind::kIncomplete, 2, "", u"a\uFFFD", 1},
+    {"x-u-escaped", "a\\u3042", std::nullopt, 0, "", u"a\u3042", 0},
+    {"x-u-escaped", "a\\\\", std::nullopt, 0, "", u"a\\", 0},
     {"windows-1252", "\x81\x8D", std::nullopt, 0, "", u"\u0081\u008D", 0},
     {"utf-16", std::string("\xFE\xFF\x00\x41\x00", 5), ErrorKind::kIncomplete, 5, "", u"A\uFFFD", 1},
     {"UTF-16BE", std::string("\x00\x41\x00", 3), ErrorKind::kIncomplete, 3, "", u"A\uFFFD", 1},
@@ -133,6 +138,17 @@ const EncodeCase kEncodeCases[] = {
     // No "?" (nor "&", "#" or "\"): the character is dropped and counted.
     {"x-zapf-dingbats", u"\u2701A\u2702", 'A', 1, u"\u2701\u2702", u"\u2701\u2702", u"\u2701\u2702",
      u"\u2701\u2702", 0, 1},
+    // Encoders that drop what they cannot write instead of saying so: the
+    // units they would drop go to the policy all the same. A nominal Arabic
+    // letter is claimed by the Arabic-forms encoder yet dropped; a pair is
+    // one character.
+    {"x-iso-8859-6-8-x", u"ca\u00E9\u0628\uFE8F", 0xE9, 2, u"ca??\uFE8F", u"ca&#233;&#1576;\uFE8F",
+     u"ca\\u00E9\\u0628\uFE8F", u"ca\uFE8F", 2, 0},
+    {"x-iso-8859-6-8-x", u"A\U0001F600\uFE8F", 0x1F600, 1, u"A?\uFE8F", u"A&#128512;\uFE8F",
+     u"A\\uD83D\\uDE00\uFE8F", u"A\uFE8F", 1, 0},
+    // x-x11johab writes composed syllables and no ASCII: "?" is dropped too.
+    {"x-x11johab", u"\u1100\u1161A", 'A', 2, u"\u1100\u1161", u"\u1100\u1161", u"\u1100\u1161",
+     u"\u1100\u1161", 0, 1},
     {"UTF-16BE", u"\U0001F600", 0, 0, u"\U0001F600", u"\U0001F600", u"\U0001F600", u"\U0001F600", 0, 0},
 };
 
@@ -179,6 +195,43 @@ TEST(ApiErrors, EncodePoliciesReportReplaceEscapeAndSkipInEveryCut) {
         EXPECT_EQ(run.error->code_point, c.codePoint) << "piece " << piece;
         EXPECT_EQ(run.error->offset, c.offset) << "piece " << piece;
       }
+    }
+  }
+}
+
+// Lone surrogates found among pairs and plain units wherever they stand in
+// a long text (the search for them goes many units at a time): each is one
+// "?", each pair is written, in UTF-16BE, which has every character.
+TEST(ApiErrors, LoneSurrogatesAreFoundAmongPairsAnywhere) {
+  const std::u16string pieces[] = {u"a", u"\U0001F600", std::u16string(1, 0xD800), std::u16string(1, 0xDC00),
+                                   u"\u00E9"};
+  uint32_t seed = 12345;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  Charset utf16 = CharsetOf("UTF-16BE");
+  for (int trial = 0; trial < 300; ++trial) {
+    std::u16string text, expected;
+    const size_t length = next() % 64;
+    // Runs of one piece, so that pairs and lone halves meet in every way.
+    while (text.size() < length) {
+      const std::u16string& piece = pieces[next() % std::size(pieces)];
+      for (uint32_t k = next() % 12; k > 0; --k) text += piece;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1])) {
+        expected += text.substr(i++, 2);
+      } else {
+        expected += IsHigh(text[i]) || IsLow(text[i]) ? u'?' : text[i];
+      }
+    }
+    SCOPED_TRACE(trial);
+    auto got = encode(utf16, text, EncodeErrors::kReplace);
+    auto want = encode(utf16, expected, EncodeErrors::kStop);
+    ASSERT_TRUE(got.has_value());
+    ASSERT_TRUE(want.has_value());
+    EXPECT_EQ(got->text, want->text);
+    for (size_t piece : {size_t{1}, size_t{7}, size_t{17}}) {
+      Expected<Encoder> e = utf16.new_encoder(EncodeErrors::kReplace);
+      EXPECT_EQ(EncodeStreaming(*e, text, piece, 64).text, got->text) << "piece " << piece;
     }
   }
 }

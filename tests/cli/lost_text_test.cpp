@@ -132,6 +132,34 @@ TEST(KelvoConvData, AnUnreadableDataDirectoryIsNamedNotTakenForAnUnknownCharset)
   }
 }
 
+// A lone surrogate (UTF-16 input may hold one) is a character no charset
+// has, UTF-8 and UTF-16 included: it is reported where it stands, or
+// replaced, never written as the ill-formed bytes of half a pair.
+TEST(KelvoConvLostText, ALoneSurrogateIsACharacterNoCharsetHas) {
+  struct Case {
+    const char* to;
+    std::string stopped, replaced;
+  } cases[] = {
+      {"UTF-8", "a", "a?b?"},
+      {"UTF-16LE", std::string("a\0", 2), std::string("a\0?\0b\0?\0", 8)},
+      {"windows-1252", "a", "a?b?"},
+  };
+  // "a", a lone high half, "b", a lone low half.
+  const std::string input("\x00\x61\xD8\x00\x00\x62\xDC\x00", 8);
+  for (const Case& c : cases) {
+    for (const char* block : {"1", "3", "65536"}) {
+      SCOPED_TRACE(std::string(c.to) + ", --in-block " + block);
+      ConvRun stopped = RunConv({"--in-block", block, "-f", "UTF-16BE", "-t", c.to}, input);
+      EXPECT_EQ(stopped.exitCode, 1);
+      EXPECT_EQ(stopped.out, c.stopped);
+      EXPECT_EQ(stopped.err, std::string("kelvo-conv: cannot convert U+D800 at character offset 1 to ") + c.to + "\n");
+      ConvRun replaced = RunConv({"--in-block", block, "-c", "-f", "UTF-16BE", "-t", c.to}, input);
+      EXPECT_EQ(replaced.exitCode, 0) << replaced.err;
+      EXPECT_EQ(replaced.out, c.replaced);
+    }
+  }
+}
+
 // Buffers as large as the block sizes allow, on a machine that cannot give
 // them: a message and exit 1, not an abort.
 TEST(KelvoConvMemory, BuffersThatCannotBeHadAreAMessageAndExitOne) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "api/adopt.h"
 #include "cli/stream_converter.h"
 
 namespace kelvo::cli {
@@ -148,6 +149,11 @@ class ScriptedEncoder final : public Counted<UnicodeEncoder> {
   bool writesSurrogates_;
 };
 
+Encoder Scripted(EncodeErrors errors, bool writesSurrogates = false) {
+  return api::AdoptEncoder(Make<UnicodeEncoder>(new ScriptedEncoder(writesSurrogates)),
+                           Make<UnicodeEncoder>(new ScriptedEncoder(writesSurrogates)), "scripted", errors);
+}
+
 struct Outcome {
   bool ok;
   std::string out, error;
@@ -156,11 +162,11 @@ struct Outcome {
 Outcome Convert(QvPtr<UnicodeDecoder> decoder, const std::string& input, bool replace, int32_t inBlock,
             int32_t outBlock, bool writesSurrogates = false) {
   StreamOptions options;
-  options.replaceErrors = replace;
   options.outBlock = outBlock;
-  options.targetName = "scripted";
   Outcome o;
-  StreamConverter converter(std::move(decoder), Make<UnicodeEncoder>(new ScriptedEncoder(writesSurrogates)), options,
+  StreamConverter converter(api::AdoptDecoder(std::move(decoder), "scripted",
+                                             replace ? DecodeErrors::kReplace : DecodeErrors::kStop),
+                            Scripted(replace ? EncodeErrors::kReplace : EncodeErrors::kStop, writesSurrogates), options,
                             [&](const char* bytes, size_t n) {
                               o.out.append(bytes, n);
                               return true;
@@ -190,20 +196,23 @@ const std::string kReplaced = Units(u"?");
 TEST(StreamConverter, RecoveryAlwaysMovesOn) {
   struct Case {
     std::string in, out;
+    std::string outInOneBytePieces;  // when it differs
   } cases[] = {
-      {"a\xFF" "b", Units(u"a") + kReplaced + Units(u"b")},
+      {"a\xFF" "b", Units(u"a") + kReplaced + Units(u"b"), ""},
       // Reported one byte early: the byte before is skipped (already
       // written here), then the fault is read again and reported at a
-      // call's start; the skip never repeats a byte, so it moves on.
-      {"a\xFE" "b", Units(u"a") + kReplaced + kReplaced + Units(u"b")},
-      {"\xFE\xFE\xFE", kReplaced + kReplaced + kReplaced},
+      // call's start; the skip never repeats a byte, so it moves on. In
+      // pieces of one byte the byte before came in an earlier piece, and
+      // the decoder held nothing of it: only the fault itself is skipped.
+      {"a\xFE" "b", Units(u"a") + kReplaced + kReplaced + Units(u"b"), Units(u"a") + kReplaced + Units(u"b")},
+      {"\xFE\xFE\xFE", kReplaced + kReplaced + kReplaced, ""},
   };
   for (const Case& c : cases) {
     for (int32_t inBlock : {1, 2, 64}) {
       SCOPED_TRACE(testing::Message() << "input block " << inBlock);
       Outcome o = Convert(Make<UnicodeDecoder>(new ScriptedDecoder), c.in, true, inBlock, 64);
       EXPECT_TRUE(o.ok) << o.error;
-      EXPECT_EQ(o.out, c.out + "|end");
+      EXPECT_EQ(o.out, (inBlock == 1 && !c.outInOneBytePieces.empty() ? c.outInOneBytePieces : c.out) + "|end");
     }
   }
 }
@@ -226,36 +235,41 @@ TEST(StreamConverter, StopsAtTheFirstFaultWithoutReplacement) {
 
 // The position a message names counts characters, a pair once, however the
 // text is cut into pieces and blocks: the unmappable character is put at
-// every offset of a text of pairs, lone halves and plain units, across the
-// boundaries of small and large blocks.
+// every offset of a text of pairs and plain units, across the boundaries of
+// small and large blocks. A lone surrogate is a character no charset has
+// (the encoder never gets it): it is named where it stands, a high half
+// that ends a piece too.
 TEST(StreamConverter, TheOffsetNamedCountsCharactersInEveryBlockSize) {
   struct Case {
     const char* name;
     std::u16string prefix;  // repeated in front of the unmappable character
     uint64_t charactersPerPrefix;
+    char16_t unmappable = 0xE9;
   } cases[] = {
       {"plain units", u"abcdefg", 7},
       {"pairs", u"\xD83D\xDE00", 1},
       {"pairs and plain units", u"x\xD83D\xDE00yz\xD83D\xDE01", 5},
-      // A lone high half before a pair, and a lone low half after one.
-      {"lone halves", u"\xD800\xD83D\xDE00\xDC00q", 4},
+      {"a lone high half after pairs", u"x\xD83D\xDE00", 2, 0xD800},
+      {"a lone low half after pairs", u"\xD83D\xDE00q", 2, 0xDC00},
       // Pairs far apart, at every place in a run of plain units.
       {"sparse pairs", std::u16string(50, u'a') + u"\xD83D\xDE00", 51},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    char name[8];
+    std::snprintf(name, sizeof name, "%04X", static_cast<unsigned>(c.unmappable));
     for (int repeats : {0, 1, 2, 9, 40, 41, 100}) {
       std::u16string text;
       for (int i = 0; i < repeats; ++i) text += c.prefix;
       const uint64_t expected = c.charactersPerPrefix * static_cast<uint64_t>(repeats);
-      text += u"\x00E9tail";
+      text += c.unmappable;
+      text += u"tail";
       for (int32_t piece : {1, 2, 3, 7, 64, 4096}) {
         for (int32_t outBlock : {1, 5, 64, 65536}) {
           StreamOptions options;
           options.outBlock = outBlock;
-          options.targetName = "scripted";
           std::string out;
-          StreamConverter converter(nullptr, Make<UnicodeEncoder>(new ScriptedEncoder(true)), options,
+          StreamConverter converter(std::nullopt, Scripted(EncodeErrors::kStop, true), options,
                                     [&](const char* bytes, size_t n) {
                                       out.append(bytes, n);
                                       return true;
@@ -266,7 +280,8 @@ TEST(StreamConverter, TheOffsetNamedCountsCharactersInEveryBlockSize) {
           if (ok) ok = converter.Finish();
           ASSERT_FALSE(ok);
           EXPECT_EQ(converter.error(),
-                    "cannot convert U+00E9 at character offset " + std::to_string(expected) + " to scripted")
+                    "cannot convert U+" + std::string(name) + " at character offset " + std::to_string(expected) +
+                        " to scripted")
               << repeats << " prefixes, pieces of " << piece << ", output block " << outBlock;
           EXPECT_EQ(out, Units(std::u16string_view(text).substr(0, text.size() - 5)) + "|end");
         }
