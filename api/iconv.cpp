@@ -370,7 +370,7 @@ struct kelvo_iconv_handle {
       }
       stop[b] = !final;
     }
-    for (int b = 0x10; b < 0x80; ++b) stopAbove0F = stopAbove0F || stop[b];
+    for (int b = 0x20; b < 0x80; ++b) stopAbove1F = stopAbove1F || stop[b];
   }
 
   void LearnFastPath() {
@@ -423,22 +423,30 @@ struct kelvo_iconv_handle {
     size_t end = 0;
     if (!designates) {
       // The first byte that stops runs, eight at a time where every such
-      // byte of the source is a control byte below 0x10; then back to the
+      // byte of the source is a control byte below 0x20; then back to the
       // last byte below 0x80 before it.
       size_t i = 0;
-      if (!stopAbove0F) {
+      auto stops = [&](size_t at) {
+        const auto b = static_cast<unsigned char>(in[at]);
+        return b < 0x80 && stop[b];
+      };
+      if (!stopAbove1F) {
         constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
         for (; i + 8 <= limit; i += 8) {
           uint64_t word;
           std::memcpy(&word, in + i, 8);
-          // A byte below 0x10 sets its high bit here (so may a few others).
-          if (((word - 0x10 * kOnes) & ~word & kHigh) != 0) break;
+          // Each byte below 0x20 sets its high bit here (so may others;
+          // line feeds are common, so the eight are looked at one by one).
+          if (((word - 0x20 * kOnes) & ~word & kHigh) == 0) continue;
+          size_t k = 0;
+          while (k < 8 && !stops(i + k)) ++k;
+          if (k < 8) {
+            i += k;
+            break;
+          }
         }
       }
-      for (; i < limit; ++i) {
-        const auto b = static_cast<unsigned char>(in[i]);
-        if (b < 0x80 && stop[b]) break;
-      }
+      while (i < limit && !stops(i)) ++i;
       end = EndBefore(in, i);
       return end;
     }
@@ -546,11 +554,14 @@ struct kelvo_iconv_handle {
     lastFastWritten = 0;
     const bool initial = shifts.empty();
     if (!initial && (!designates || Designation(in, n) == 0)) return 0;
-    size_t end = ScanRun(in, n, std::min(n, fastRun), initial);
+    // Near the end of the output a run is not longer than the room, so
+    // that trying one there costs no more than the room is worth.
+    size_t end = ScanRun(in, n, std::min({n, fastRun, std::max<size_t>(room, 64)}), initial);
     if (end < 16) return 0;
     int64_t decoded = DecodeRun(in, end);
     size_t good = decoded < 0 ? 0 : CleanUnits(static_cast<size_t>(decoded));
     size_t take = decoded < 0 ? 0 : UnitsThatFit(good, room);
+    const bool roomOnly = decoded >= 0 && good == static_cast<size_t>(decoded) && take < good;
     if (decoded < 0 || take < static_cast<size_t>(decoded)) {
       // Only a first part: where its units end in the input, then back to
       // the last end of a run there.
@@ -567,6 +578,8 @@ struct kelvo_iconv_handle {
       if (decoded < 0 || CleanUnits(static_cast<size_t>(decoded)) != static_cast<size_t>(decoded) ||
           UnitsThatFit(static_cast<size_t>(decoded), room) != static_cast<size_t>(decoded)) {
         RewindDecoder();
+        // Only the room was short: the next call has more.
+        if (roomOnly) return 0;
         // Text that often needs the character-at-a-time path tries shorter
         // runs, and not at once.
         fastRun = std::max<size_t>(fastRun / 4, 64);
@@ -574,7 +587,7 @@ struct kelvo_iconv_handle {
         return 0;
       }
       end = part;
-      fastRun = std::clamp<size_t>(2 * part, 256, kFastRunMax);
+      if (!roomOnly) fastRun = std::clamp<size_t>(2 * part, 256, kFastRunMax);
     } else {
       fastRun = std::min<size_t>(fastRun * 2, kFastRunMax);
     }
@@ -637,7 +650,7 @@ struct kelvo_iconv_handle {
   size_t fastPause = 0;    // bytes to read one character at a time before the next try
   bool stop[0x80] = {};    // bytes below 0x80 that end a run
   bool designates = false;  // runs go through ISO-2022-JP's escape sequences
-  bool stopAbove0F = false;  // a byte from 0x10 up stops runs too
+  bool stopAbove1F = false;  // a byte from 0x20 up stops runs too
   bool representsAll = false;  // the target writes every character
   std::vector<size_t> fastEnds;
 
