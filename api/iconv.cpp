@@ -359,16 +359,31 @@ struct kelvo_iconv_handle {
       if (probe->Convert(&one, &srcLength, out, &destLength) != STATUS_OK || srcLength != 1 || destLength != 1 ||
           out[0] != b)
         continue;
-      bool final = true;
-      for (int lead = 0x80; lead < 0x100 && final; ++lead) {
+      // Inside a character: after a lead byte, with more bytes after it
+      // that make one character (GB18030's 81 30 81 30), not only after a
+      // lead byte that waits for more whatever comes (EUC-JP's 8F).
+      auto one_character = [&](const char* bytes, int32_t length) {
+        probe->Reset();
+        srcLength = length;
+        destLength = 8;
+        Result r = probe->Convert(bytes, &srcLength, out, &destLength);
+        return r == STATUS_OK && srcLength == length && destLength >= 1 && destLength <= 2 && out[0] != 0xFFFD &&
+               out[0] != b;
+      };
+      bool inside = false;
+      for (int lead = 0x80; lead < 0x100 && !inside; ++lead) {
         probe->Reset();
         const char two[2] = {static_cast<char>(lead), static_cast<char>(b)};
         srcLength = 2;
         destLength = 8;
         Result r = probe->Convert(two, &srcLength, out, &destLength);
-        final = QV_FAILED(r) || (destLength > 0 && r != STATUS_MORE_INPUT);
+        if (QV_FAILED(r) || destLength > 0) continue;
+        for (const char next : {'\x81', '\xA1', '\xE0', '\xFE'}) {
+          const char three[4] = {two[0], two[1], next, static_cast<char>(b)};
+          inside = inside || one_character(three, 3) || one_character(three, 4);
+        }
       }
-      stop[b] = !final;
+      stop[b] = inside;
     }
     for (int b = 0x20; b < 0x80; ++b) stopAbove1F = stopAbove1F || stop[b];
   }
@@ -566,7 +581,16 @@ struct kelvo_iconv_handle {
       // Only a first part: where its units end in the input, then back to
       // the last end of a run there.
       size_t part = 0;
-      if (take >= 16) {
+      if (take >= 16 && fromUtf8) {
+        // UTF-8 shows where each unit's character starts.
+        size_t seen = 0;
+        for (part = 0; part < end; ++part) {
+          const auto b = static_cast<unsigned char>(in[part]);
+          if ((b & 0xC0) == 0x80) continue;
+          seen += b >= 0xF0 ? 2 : 1;
+          if (seen > take) break;
+        }
+      } else if (take >= 16) {
         RewindDecoder();
         int32_t srcLength = static_cast<int32_t>(end);
         int32_t destLength = static_cast<int32_t>(take);
@@ -581,9 +605,11 @@ struct kelvo_iconv_handle {
         // Only the room was short: the next call has more.
         if (roomOnly) return 0;
         // Text that often needs the character-at-a-time path tries shorter
-        // runs, and not at once.
+        // runs, and not at once: after the character in the way, when it
+        // is known (two close together, as quotation marks are), else
+        // after as many as a run has bytes.
         fastRun = std::max<size_t>(fastRun / 4, 64);
-        fastPause = fastRun;
+        fastPause = decoded >= 0 && good < 16 ? good + 2 : fastRun;
         return 0;
       }
       end = part;
