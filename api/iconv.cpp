@@ -577,6 +577,7 @@ struct kelvo_iconv_handle {
     size_t good = decoded < 0 ? 0 : CleanUnits(static_cast<size_t>(decoded));
     size_t take = decoded < 0 ? 0 : UnitsThatFit(good, room);
     const bool roomOnly = decoded >= 0 && good == static_cast<size_t>(decoded) && take < good;
+    const bool readWhole = decoded >= 0;  // the trouble is a character, not the bytes
     if (decoded < 0 || take < static_cast<size_t>(decoded)) {
       // Only a first part: where its units end in the input, then back to
       // the last end of a run there.
@@ -609,7 +610,7 @@ struct kelvo_iconv_handle {
         // is known (two close together, as quotation marks are), else
         // after as many as a run has bytes.
         fastRun = std::max<size_t>(fastRun / 4, 64);
-        fastPause = decoded >= 0 && good < 16 ? good + 2 : fastRun;
+        fastPause = readWhole && good < 16 ? good + 2 : fastRun;
         return 0;
       }
       end = part;
