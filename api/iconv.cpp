@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <deque>
 #include <langinfo.h>
 #include <limits>
@@ -385,7 +388,8 @@ struct kelvo_iconv_handle {
       }
       stop[b] = inside;
     }
-    for (int b = 0x20; b < 0x80; ++b) stopAbove1F = stopAbove1F || stop[b];
+    for (int b = 0; b < 0x80; ++b)
+      if (stop[b]) stopList.push_back(static_cast<unsigned char>(b));
   }
 
   void LearnFastPath() {
@@ -435,54 +439,51 @@ struct kelvo_iconv_handle {
   // single-byte. Scans [0, limit) and returns the last such end; the ends
   // are kept in `fastEnds` for ISO-2022-JP.
   size_t ScanRun(const char* in, size_t n, size_t limit, bool initial) {
-    size_t end = 0;
-    if (!designates) {
-      // The first byte that stops runs, eight at a time where every such
-      // byte of the source is a control byte below 0x20; then back to the
-      // last byte below 0x80 before it.
-      size_t i = 0;
-      auto stops = [&](size_t at) {
-        const auto b = static_cast<unsigned char>(in[at]);
-        return b < 0x80 && stop[b];
-      };
-      if (!stopAbove1F) {
-        constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
-        for (; i + 8 <= limit; i += 8) {
-          uint64_t word;
-          std::memcpy(&word, in + i, 8);
-          // Each byte below 0x20 sets its high bit here (so may others;
-          // line feeds are common, so the eight are looked at one by one).
-          if (((word - 0x20 * kOnes) & ~word & kHigh) == 0) continue;
-          size_t k = 0;
-          while (k < 8 && !stops(i + k)) ++k;
-          if (k < 8) {
-            i += k;
-            break;
-          }
-        }
-      }
-      while (i < limit && !stops(i)) ++i;
-      end = EndBefore(in, i);
-      return end;
-    }
+    if (!designates) return EndBefore(in, Skip(in, 0, limit, false));
+    // ISO-2022-JP: the ends while the set is single-byte are every byte's,
+    // of which only the last before a sequence is kept (a first part of a
+    // run then ends at a sequence or there).
     fastEnds.clear();
     bool single = initial;
     size_t i = 0;
     while (i < limit) {
-      const auto b = static_cast<unsigned char>(in[i]);
-      if (b == 0x1B) {
-        if (i > 0 && !(i >= 3 && in[i - 3] == '\x1B')) fastEnds.push_back(i);
-        const int set = Designation(in + i, n - i);
-        if (set == 0 || i + 3 > limit) break;
-        single = set == 1;
-        i += 3;
-        continue;
-      }
-      if (b >= 0x80 || stop[b]) break;
-      ++i;
-      if (single) fastEnds.push_back(i);
+      const size_t next = Skip(in, i, limit, true);
+      if (next > i && single) fastEnds.push_back(next);
+      i = next;
+      if (i == limit || in[i] != '\x1B') break;
+      if (i > 0 && !(i >= 3 && in[i - 3] == '\x1B') && (fastEnds.empty() || fastEnds.back() != i))
+        fastEnds.push_back(i);
+      const int set = Designation(in + i, n - i);
+      if (set == 0 || i + 3 > limit) break;
+      single = set == 1;
+      i += 3;
     }
     return fastEnds.empty() ? 0 : fastEnds.back();
+  }
+
+  // The first byte in [i, limit) that stops runs (or, with `high`, is
+  // from 0x80 up), or `limit`; sixteen at a time where few bytes stop runs.
+  size_t Skip(const char* in, size_t i, size_t limit, bool high) const {
+#if defined(__SSE2__)
+    if (stopList.size() <= 4) {
+      __m128i wanted[4];
+      for (size_t k = 0; k < 4; ++k)
+        wanted[k] = _mm_set1_epi8(static_cast<char>(k < stopList.size() ? stopList[k] : stopList.empty() ? 0x80 : stopList[0]));
+      const int highMask = high ? 0xFFFF : 0;
+      for (; i + 16 <= limit; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, wanted[0]), _mm_cmpeq_epi8(v, wanted[1])),
+                                          _mm_or_si128(_mm_cmpeq_epi8(v, wanted[2]), _mm_cmpeq_epi8(v, wanted[3])));
+        const int mask = _mm_movemask_epi8(hits) | (_mm_movemask_epi8(v) & highMask);
+        if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+      }
+    }
+#endif
+    for (; i < limit; ++i) {
+      const auto b = static_cast<unsigned char>(in[i]);
+      if (b >= 0x80 ? high : stop[b]) return i;
+    }
+    return limit;
   }
 
   // The last end of a run at or before `at`.
@@ -520,17 +521,21 @@ struct kelvo_iconv_handle {
   // without a character, no surrogate, each in the target's set.
   size_t CleanUnits(size_t units) const {
     size_t i = 0;
+#if defined(__SSE2__)
     if (representsAll) {
-      // Blocks without a surrogate or U+FFFD first, a block at a time.
-      for (; i + 32 <= units; i += 32) {
-        bool trouble = false;
-        for (size_t j = i; j < i + 32; ++j) {
-          const char16_t u = fastUnits[j];
-          trouble |= static_cast<char16_t>(u - 0xD800) < 0x800 || u == 0xFFFD;
-        }
-        if (trouble) break;
+      // Eight at a time: a surrogate or U+FFFD.
+      const __m128i base = _mm_set1_epi16(static_cast<short>(0xD800 ^ 0x8000));
+      const __m128i span = _mm_set1_epi16(static_cast<short>(0x0800 ^ 0x8000));
+      const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+      const __m128i replacement = _mm_set1_epi16(static_cast<short>(0xFFFD));
+      for (; i + 8 <= units; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fastUnits.data() + i));
+        const __m128i offset = _mm_xor_si128(_mm_sub_epi16(_mm_xor_si128(v, flip), base), flip);
+        const __m128i bad = _mm_or_si128(_mm_cmplt_epi16(offset, span), _mm_cmpeq_epi16(v, replacement));
+        if (_mm_movemask_epi8(bad) != 0) break;
       }
     }
+#endif
     for (; i < units; ++i) {
       const char16_t u = fastUnits[i];
       if (u == 0xFFFD || IsHigh(u) || IsLow(u) || !Representable(u)) return i;
@@ -677,7 +682,7 @@ struct kelvo_iconv_handle {
   size_t fastPause = 0;    // bytes to read one character at a time before the next try
   bool stop[0x80] = {};    // bytes below 0x80 that end a run
   bool designates = false;  // runs go through ISO-2022-JP's escape sequences
-  bool stopAbove1F = false;  // a byte from 0x20 up stops runs too
+  std::vector<unsigned char> stopList;  // the bytes of `stop`
   bool representsAll = false;  // the target writes every character
   std::vector<size_t> fastEnds;
 
