@@ -644,17 +644,28 @@ struct kelvo_iconv_handle {
   // character of the run, as a sequence read one character at a time is.
   void LogDesignations(const char* in, size_t end) {
     if (!designates) return;
+    fastGroups.clear();
     for (size_t i = 0; i < end;) {
-      if (in[i] != '\x1B') {
-        ++i;
-        continue;
-      }
+      const char* escape = static_cast<const char*>(std::memchr(in + i, 0x1B, end - i));
+      if (!escape) break;
+      i = static_cast<size_t>(escape - in);
       size_t j = i;
       while (Designation(in + j, end - j) != 0) j += 3;
-      LogShift(in + i, j - i);
+      if (j == i) break;  // not one a run goes through
+      fastGroups.emplace_back(i, j - i);
       i = j;
     }
+    // As if each were logged in turn: the first of a text stays, and of the
+    // others only the last the log keeps matter.
+    size_t from = 0;
+    if (shifts.empty() && !fastGroups.empty()) {
+      LogShift(in + fastGroups[0].first, fastGroups[0].second);
+      from = 1;
+    }
+    from = std::max(from, fastGroups.size() > kShiftLog - 1 ? fastGroups.size() - (kShiftLog - 1) : 0);
+    for (size_t g = from; g < fastGroups.size(); ++g) LogShift(in + fastGroups[g].first, fastGroups[g].second);
   }
+  std::vector<std::pair<size_t, size_t>> fastGroups;
 
   // After the encoder stopped at unit `k` of a run (which the set of
   // writable characters should rule out): the decoder reads the run again
