@@ -415,6 +415,9 @@ struct kelvo_iconv_handle {
       return;
     }
     LearnStopBytes(probe.get());
+    int32_t bound = 0;
+    if (QV_SUCCEEDED(encoder->GetMaxLength(nullptr, 4096, &bound)) && bound > 0)
+      unitBound = std::max<size_t>((static_cast<size_t>(bound) + 4095) / 4096, 1);
     // ISO-2022-JP's whole state is the set its last escape sequence chose,
     // so runs may go through these sequences and start at one in any state.
     designates = fromName == "ISO-2022-JP";
@@ -574,9 +577,10 @@ struct kelvo_iconv_handle {
     lastFastWritten = 0;
     const bool initial = shifts.empty();
     if (!initial && (!designates || Designation(in, n) == 0)) return 0;
-    // Near the end of the output a run is not longer than the room, so
-    // that trying one there costs no more than the room is worth.
-    size_t end = ScanRun(in, n, std::min({n, fastRun, std::max<size_t>(room, 64)}), initial);
+    // Near the end of the output a run is no longer than the target's
+    // bound lets fit (decoders give at most a unit per byte), so that it
+    // seldom needs cutting.
+    size_t end = ScanRun(in, n, std::min({n, fastRun, std::max<size_t>(room / unitBound, 64)}), initial);
     if (end < 16) return 0;
     int64_t decoded = DecodeRun(in, end);
     size_t good = decoded < 0 ? 0 : CleanUnits(static_cast<size_t>(decoded));
@@ -694,6 +698,7 @@ struct kelvo_iconv_handle {
   bool stop[0x80] = {};    // bytes below 0x80 that end a run
   bool designates = false;  // runs go through ISO-2022-JP's escape sequences
   std::vector<unsigned char> stopList;  // the bytes of `stop`
+  size_t unitBound = 4;  // the target's bytes per unit at most
   bool representsAll = false;  // the target writes every character
   std::vector<size_t> fastEnds;
 
