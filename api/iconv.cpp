@@ -414,6 +414,8 @@ struct kelvo_iconv_handle {
       representable.clear();
       return;
     }
+    clearBelow = 0;
+    while (clearBelow < 0xD800 && clearBelow != 0xFFFD && Representable(static_cast<char16_t>(clearBelow))) ++clearBelow;
     LearnStopBytes(probe.get());
     int32_t bound = 0;
     if (QV_SUCCEEDED(encoder->GetMaxLength(nullptr, 4096, &bound)) && bound > 0)
@@ -523,26 +525,36 @@ struct kelvo_iconv_handle {
   // The units of a run the target writes as they are: none marks bytes
   // without a character, no surrogate, each in the target's set.
   size_t CleanUnits(size_t units) const {
+    auto bad = [&](size_t i) {
+      const char16_t u = fastUnits[i];
+      return u == 0xFFFD || IsHigh(u) || IsLow(u) || !Representable(u);
+    };
     size_t i = 0;
 #if defined(__SSE2__)
-    if (representsAll) {
-      // Eight at a time: a surrogate or U+FFFD.
-      const __m128i base = _mm_set1_epi16(static_cast<short>(0xD800 ^ 0x8000));
-      const __m128i span = _mm_set1_epi16(static_cast<short>(0x0800 ^ 0x8000));
-      const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
-      const __m128i replacement = _mm_set1_epi16(static_cast<short>(0xFFFD));
-      for (; i + 8 <= units; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fastUnits.data() + i));
+    // Eight at a time: for a target of every character, no surrogate and
+    // no U+FFFD; else all below the first character the target lacks.
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i base = _mm_set1_epi16(static_cast<short>(0xD800 ^ 0x8000));
+    const __m128i span = _mm_set1_epi16(static_cast<short>(0x0800 ^ 0x8000));
+    const __m128i replacement = _mm_set1_epi16(static_cast<short>(0xFFFD));
+    const __m128i below = _mm_set1_epi16(static_cast<short>(clearBelow ^ 0x8000));
+    for (; i + 8 <= units; i += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fastUnits.data() + i));
+      __m128i trouble;
+      if (representsAll) {
         const __m128i offset = _mm_xor_si128(_mm_sub_epi16(_mm_xor_si128(v, flip), base), flip);
-        const __m128i bad = _mm_or_si128(_mm_cmplt_epi16(offset, span), _mm_cmpeq_epi16(v, replacement));
-        if (_mm_movemask_epi8(bad) != 0) break;
+        trouble = _mm_or_si128(_mm_cmplt_epi16(offset, span), _mm_cmpeq_epi16(v, replacement));
+      } else {
+        trouble = _mm_cmplt_epi16(_mm_xor_si128(v, flip), below);
+        trouble = _mm_cmpeq_epi16(trouble, _mm_setzero_si128());  // not below
       }
+      if (_mm_movemask_epi8(trouble) == 0) continue;
+      for (size_t j = i; j < i + 8; ++j)
+        if (bad(j)) return j;
     }
 #endif
-    for (; i < units; ++i) {
-      const char16_t u = fastUnits[i];
-      if (u == 0xFFFD || IsHigh(u) || IsLow(u) || !Representable(u)) return i;
-    }
+    for (; i < units; ++i)
+      if (bad(i)) return i;
     return units;
   }
 
@@ -699,6 +711,7 @@ struct kelvo_iconv_handle {
   bool designates = false;  // runs go through ISO-2022-JP's escape sequences
   std::vector<unsigned char> stopList;  // the bytes of `stop`
   size_t unitBound = 4;  // the target's bytes per unit at most
+  uint32_t clearBelow = 0;  // the target writes every character below this
   bool representsAll = false;  // the target writes every character
   std::vector<size_t> fastEnds;
 
