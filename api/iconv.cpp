@@ -660,26 +660,38 @@ struct kelvo_iconv_handle {
   // character of the run, as a sequence read one character at a time is.
   void LogDesignations(const char* in, size_t end) {
     if (!designates) return;
+    // From the end back: the log keeps the first of a text and the last
+    // others, so at most that many of a long run's matter.
     fastGroups.clear();
-    for (size_t i = 0; i < end;) {
-      const char* escape = static_cast<const char*>(std::memchr(in + i, 0x1B, end - i));
-      if (!escape) break;
-      i = static_cast<size_t>(escape - in);
-      size_t j = i;
+    constexpr size_t kEnough = kShiftLog + 1;
+    size_t p = end;
+    while (p > 0 && fastGroups.size() <= kEnough) {
+      --p;
+      if (in[p] != '\x1B' || Designation(in + p, end - p) == 0) continue;
+      if (!fastGroups.empty() && fastGroups.back().first == p + 3) {
+        fastGroups.back().first = p;
+        fastGroups.back().second += 3;
+      } else {
+        if (fastGroups.size() == kEnough) break;
+        fastGroups.emplace_back(p, 3);
+      }
+    }
+    std::reverse(fastGroups.begin(), fastGroups.end());
+    if (fastGroups.size() < kEnough) {
+      // All of them: logged in turn.
+      for (const auto& [at, length] : fastGroups) LogShift(in + at, length);
+      return;
+    }
+    if (shifts.empty()) {
+      // The first of the text, from the start forward.
+      const char* escape = static_cast<const char*>(std::memchr(in, 0x1B, end));
+      size_t j = static_cast<size_t>(escape - in);
+      const size_t at = j;
       while (Designation(in + j, end - j) != 0) j += 3;
-      if (j == i) break;  // not one a run goes through
-      fastGroups.emplace_back(i, j - i);
-      i = j;
+      LogShift(in + at, j - at);
     }
-    // As if each were logged in turn: the first of a text stays, and of the
-    // others only the last the log keeps matter.
-    size_t from = 0;
-    if (shifts.empty() && !fastGroups.empty()) {
-      LogShift(in + fastGroups[0].first, fastGroups[0].second);
-      from = 1;
-    }
-    from = std::max(from, fastGroups.size() > kShiftLog - 1 ? fastGroups.size() - (kShiftLog - 1) : 0);
-    for (size_t g = from; g < fastGroups.size(); ++g) LogShift(in + fastGroups[g].first, fastGroups[g].second);
+    for (size_t g = fastGroups.size() - (kShiftLog - 1); g < fastGroups.size(); ++g)
+      LogShift(in + fastGroups[g].first, fastGroups[g].second);
   }
   std::vector<std::pair<size_t, size_t>> fastGroups;
 
