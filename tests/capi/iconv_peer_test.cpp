@@ -345,8 +345,16 @@ TEST(IconvPeer, RunsThroughEscapesDigitsAndFullBuffers) {
     gb += "abc 12\x81\x30\x81\x30" "34 \xD6\xD0" + std::to_string(i * 7) + "\n";
     digits += "20" + std::to_string(i) + "-12-25 caf\xC3\xA9 ~+ \xE3\x81\x82\n";
   }
+  // Invalid bytes after more sequences than the decoder's log keeps, in
+  // the double-byte set and in ASCII, and text cut inside a sequence.
+  std::string jisTrouble = jis;
+  jisTrouble.insert(jisTrouble.rfind("\x1B$B") + 5, "\x80");
+  jisTrouble.insert(jisTrouble.rfind("\x1B(B") + 4, "\xFF");
+  std::string jisCut = jis.substr(0, jis.rfind("\x1B$B") + 2);
   const std::vector<Case> cases = {
       {"UTF-8", "ISO-2022-JP", jis},
+      {"UTF-8", "ISO-2022-JP", jisTrouble},
+      {"UTF-16BE", "ISO-2022-JP", jisCut},
       {"UTF-8", "GB18030", gb},
       {"EUC-JP", "UTF-8", digits},
       {"ISO-8859-1//TRANSLIT", "UTF-8", digits},
