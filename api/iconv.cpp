@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <deque>
 #include <langinfo.h>
 #include <limits>
@@ -342,6 +345,53 @@ struct kelvo_iconv_handle {
     return b == 0x1B || b == 0x0E || b == 0x0F || b == '~' || b == '+' || (b >= '0' && b <= '9');
   }
 
+  // Of the bytes that may shift, the ones that end a run for this source:
+  // those that are not a whole character alone from the initial state, and
+  // those that can follow a lead byte without ending the character. The
+  // others (digits outside GB18030, "~" outside HZ) stay in runs.
+  void LearnStopBytes(UnicodeDecoder* probe) {
+    for (int b = 0; b < 0x80; ++b) {
+      const auto byte = static_cast<unsigned char>(b);
+      if (!MayShift(byte)) continue;
+      stop[b] = true;
+      if (b == 0x1B || b == 0x0E || b == 0x0F) continue;  // state changes
+      probe->Reset();
+      const char one = static_cast<char>(b);
+      Unichar out[8];
+      int32_t srcLength = 1, destLength = 8;
+      if (probe->Convert(&one, &srcLength, out, &destLength) != STATUS_OK || srcLength != 1 || destLength != 1 ||
+          out[0] != b)
+        continue;
+      // Inside a character: after a lead byte, with more bytes after it
+      // that make one character (GB18030's 81 30 81 30), not only after a
+      // lead byte that waits for more whatever comes (EUC-JP's 8F).
+      auto one_character = [&](const char* bytes, int32_t length) {
+        probe->Reset();
+        srcLength = length;
+        destLength = 8;
+        Result r = probe->Convert(bytes, &srcLength, out, &destLength);
+        return r == STATUS_OK && srcLength == length && destLength >= 1 && destLength <= 2 && out[0] != 0xFFFD &&
+               out[0] != b;
+      };
+      bool inside = false;
+      for (int lead = 0x80; lead < 0x100 && !inside; ++lead) {
+        probe->Reset();
+        const char two[2] = {static_cast<char>(lead), static_cast<char>(b)};
+        srcLength = 2;
+        destLength = 8;
+        Result r = probe->Convert(two, &srcLength, out, &destLength);
+        if (QV_FAILED(r) || destLength > 0) continue;
+        for (const char next : {'\x81', '\xA1', '\xE0', '\xFE'}) {
+          const char three[4] = {two[0], two[1], next, static_cast<char>(b)};
+          inside = inside || one_character(three, 3) || one_character(three, 4);
+        }
+      }
+      stop[b] = inside;
+    }
+    for (int b = 0; b < 0x80; ++b)
+      if (stop[b]) stopList.push_back(static_cast<unsigned char>(b));
+  }
+
   void LearnFastPath() {
     QvPtr<UnicodeDecoder> probe = NewDecoder();
     QvPtr<kelvo::CharRepresentable> set = QvQuery<kelvo::CharRepresentable>(encoder.get());
@@ -359,77 +409,298 @@ struct kelvo_iconv_handle {
     if (toName.rfind("UTF-", 0) == 0) {
       // Every character (the surrogates are kept out of runs anyway).
       std::fill(representable.begin(), representable.end(), ~uint32_t{0});
+      representsAll = true;
     } else if (!set || QV_FAILED(set->FillRepresentable(representable.data()))) {
       representable.clear();
       return;
     }
+    clearBelow = 0;
+    while (clearBelow < 0xD800 && clearBelow != 0xFFFD && Representable(static_cast<char16_t>(clearBelow))) ++clearBelow;
+    LearnStopBytes(probe.get());
+    int32_t bound = 0;
+    if (QV_SUCCEEDED(encoder->GetMaxLength(nullptr, 4096, &bound)) && bound > 0)
+      unitBound = std::max<size_t>((static_cast<size_t>(bound) + 4095) / 4096, 1);
+    // ISO-2022-JP's whole state is the set its last escape sequence chose,
+    // so runs may go through these sequences and start at one in any state.
+    designates = fromName == "ISO-2022-JP";
     fastSource = true;
   }
 
   bool Representable(char16_t u) const { return (representable[u >> 5] >> (u & 31)) & 1; }
 
-  // Converts a run of whole characters at once, where one at a time is
-  // not needed to keep the pointers exact: the decoder in its initial
-  // state (no shift sequence read) and holding nothing, a run without
-  // bytes that may shift and ending after a byte below 0x80 (after which
-  // such a decoder holds nothing), every character of it writable by the
-  // target, and room for the target's bound. Returns the bytes converted;
-  // 0 when the run is better read one character at a time, with the
-  // decoder as it was.
-  size_t Fast(const char* in, size_t n, char* out, size_t room) {
-    lastFastWritten = 0;
-    const size_t kRun = fastRun;
-    size_t end = 0;
-    for (size_t i = 0; i < std::min(n, kRun); ++i) {
-      const auto b = static_cast<unsigned char>(in[i]);
-      if (MayShift(b)) break;
-      if (b < 0x80) end = i + 1;
+  // ESC ( B, ESC ( J, ESC $ @ and ESC $ B: sequences a run of ISO-2022-JP
+  // may go through. 0 if `in` starts with none of them; else whether the
+  // set chosen is single-byte (1) or double-byte (2).
+  static int Designation(const char* in, size_t n) {
+    if (n < 3 || in[0] != '\x1B') return 0;
+    if (in[1] == '(' && (in[2] == 'B' || in[2] == 'J')) return 1;
+    if (in[1] == '$' && (in[2] == '@' || in[2] == 'B')) return 2;
+    return 0;
+  }
+
+  // Where a run may end: after a byte below 0x80 that does not stop runs
+  // (the decoder holds nothing after it); in ISO-2022-JP, before an escape
+  // sequence that does not follow one, or after any byte while the set is
+  // single-byte. Scans [0, limit) and returns the last such end; the ends
+  // are kept in `fastEnds` for ISO-2022-JP.
+  size_t ScanRun(const char* in, size_t n, size_t limit, bool initial) {
+    if (!designates) return EndBefore(in, Skip(in, 0, limit, false));
+    // ISO-2022-JP: the ends while the set is single-byte are every byte's,
+    // of which only the last before a sequence is kept (a first part of a
+    // run then ends at a sequence or there).
+    fastEnds.clear();
+    bool single = initial;
+    size_t i = 0;
+    while (i < limit) {
+      const size_t next = Skip(in, i, limit, true);
+      if (next > i && single) fastEnds.push_back(next);
+      i = next;
+      if (i == limit || in[i] != '\x1B') break;
+      if (i > 0 && !(i >= 3 && in[i - 3] == '\x1B') && (fastEnds.empty() || fastEnds.back() != i))
+        fastEnds.push_back(i);
+      const int set = Designation(in + i, n - i);
+      if (set == 0 || i + 3 > limit) break;
+      single = set == 1;
+      i += 3;
     }
-    if (end < 16) return 0;
+    return fastEnds.empty() ? 0 : fastEnds.back();
+  }
+
+  // The first byte in [i, limit) that stops runs (or, with `high`, is
+  // from 0x80 up), or `limit`; sixteen at a time where few bytes stop runs.
+  size_t Skip(const char* in, size_t i, size_t limit, bool high) const {
+#if defined(__SSE2__)
+    if (stopList.size() <= 4) {
+      __m128i wanted[4];
+      for (size_t k = 0; k < 4; ++k)
+        wanted[k] = _mm_set1_epi8(static_cast<char>(k < stopList.size() ? stopList[k] : stopList.empty() ? 0x80 : stopList[0]));
+      const int highMask = high ? 0xFFFF : 0;
+      for (; i + 16 <= limit; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, wanted[0]), _mm_cmpeq_epi8(v, wanted[1])),
+                                          _mm_or_si128(_mm_cmpeq_epi8(v, wanted[2]), _mm_cmpeq_epi8(v, wanted[3])));
+        const int mask = _mm_movemask_epi8(hits) | (_mm_movemask_epi8(v) & highMask);
+        if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+      }
+    }
+#endif
+    for (; i < limit; ++i) {
+      const auto b = static_cast<unsigned char>(in[i]);
+      if (b >= 0x80 ? high : stop[b]) return i;
+    }
+    return limit;
+  }
+
+  // The last end of a run at or before `at`.
+  size_t EndBefore(const char* in, size_t at) const {
+    if (!designates) {
+      while (at > 0 && static_cast<unsigned char>(in[at - 1]) >= 0x80) --at;
+      return at;
+    }
+    auto it = std::upper_bound(fastEnds.begin(), fastEnds.end(), at);
+    return it == fastEnds.begin() ? 0 : *(it - 1);
+  }
+
+  // The decoder as it was before a run: the state its shift sequences set.
+  void RewindDecoder() {
+    decoder->Reset();
+    Replay(decoder.get());
+  }
+
+  // Decodes [0, end) from the state before the run into fastUnits; the
+  // number of units, or -1 unless it all went through.
+  int64_t DecodeRun(const char* in, size_t end) {
     int32_t bound = 0;
-    if (QV_FAILED(decoder->GetMaxLength(in, static_cast<int32_t>(end), &bound)) || bound <= 0) return 0;
-    fastUnits.resize(static_cast<size_t>(bound) + 16);
+    if (QV_FAILED(decoder->GetMaxLength(in, static_cast<int32_t>(end), &bound)) || bound <= 0) return -1;
+    if (fastUnits.size() < static_cast<size_t>(bound) + 16) fastUnits.resize(static_cast<size_t>(bound) + 16);
     int32_t srcLength = static_cast<int32_t>(end);
     int32_t destLength = static_cast<int32_t>(fastUnits.size());
     Result r = decoder->Convert(in, &srcLength, reinterpret_cast<Unichar*>(fastUnits.data()), &destLength);
-    bool clean = r == STATUS_OK && srcLength == static_cast<int32_t>(end) && destLength >= 0;
-    const size_t units = clean ? static_cast<size_t>(destLength) : 0;
-    for (size_t i = 0; clean && i < units; ++i) {
+    if (r != STATUS_OK || srcLength != static_cast<int32_t>(end) || destLength < 0 ||
+        static_cast<size_t>(destLength) > fastUnits.size())
+      return -1;
+    return destLength;
+  }
+
+  // The units of a run the target writes as they are: none marks bytes
+  // without a character, no surrogate, each in the target's set.
+  size_t CleanUnits(size_t units) const {
+    auto bad = [&](size_t i) {
       const char16_t u = fastUnits[i];
-      clean = u != 0xFFFD && !IsHigh(u) && !IsLow(u) && Representable(u);
+      return u == 0xFFFD || IsHigh(u) || IsLow(u) || !Representable(u);
+    };
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Eight at a time: for a target of every character, no surrogate and
+    // no U+FFFD; else all below the first character the target lacks.
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i base = _mm_set1_epi16(static_cast<short>(0xD800 ^ 0x8000));
+    const __m128i span = _mm_set1_epi16(static_cast<short>(0x0800 ^ 0x8000));
+    const __m128i replacement = _mm_set1_epi16(static_cast<short>(0xFFFD));
+    const __m128i below = _mm_set1_epi16(static_cast<short>(clearBelow ^ 0x8000));
+    for (; i + 8 <= units; i += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fastUnits.data() + i));
+      __m128i trouble;
+      if (representsAll) {
+        const __m128i offset = _mm_xor_si128(_mm_sub_epi16(_mm_xor_si128(v, flip), base), flip);
+        trouble = _mm_or_si128(_mm_cmplt_epi16(offset, span), _mm_cmpeq_epi16(v, replacement));
+      } else {
+        trouble = _mm_cmplt_epi16(_mm_xor_si128(v, flip), below);
+        trouble = _mm_cmpeq_epi16(trouble, _mm_setzero_si128());  // not below
+      }
+      if (_mm_movemask_epi8(trouble) == 0) continue;
+      for (size_t j = i; j < i + 8; ++j)
+        if (bad(j)) return j;
     }
-    int32_t encodedBound = 0;
-    clean = clean && QV_SUCCEEDED(encoder->GetMaxLength(nullptr, static_cast<int32_t>(units), &encodedBound)) &&
-            encodedBound >= 0 && static_cast<size_t>(encodedBound) <= room;
-    if (!clean) {
-      decoder->Reset();  // its state before the run
-      // Text that often needs the character-at-a-time path (unmappable
-      // characters, invalid bytes) tries shorter runs, and not at once.
-      fastRun = std::max<size_t>(fastRun / 4, 64);
-      fastPause = fastRun;
-      return 0;
+#endif
+    for (; i < units; ++i)
+      if (bad(i)) return i;
+    return units;
+  }
+
+  // How many of the first `units` units surely fit in `room`, by the
+  // target's bound.
+  size_t UnitsThatFit(size_t units, size_t room) {
+    auto fits = [&](size_t k) {
+      int32_t bound = 0;
+      return QV_SUCCEEDED(encoder->GetMaxLength(nullptr, static_cast<int32_t>(k), &bound)) && bound >= 0 &&
+             static_cast<size_t>(bound) <= room;
+    };
+    if (fits(units)) return units;
+    size_t low = 0, high = units;  // fits(low), !fits(high)
+    while (high - low > 1) {
+      const size_t mid = low + (high - low) / 2;
+      (fits(mid) ? low : high) = mid;
     }
-    fastRun = std::min<size_t>(fastRun * 2, 4096);
+    return low;
+  }
+
+  // Converts a run of whole characters at once, where one at a time is
+  // not needed to keep the pointers exact: the decoder holding nothing, in
+  // its initial state or (ISO-2022-JP) at an escape sequence that sets it,
+  // the run ending where the decoder holds nothing, every character of it
+  // writable by the target, and room for the target's bound. When only a
+  // first part of the run is so (a character the target lacks, invalid
+  // bytes, too little room), that part goes through, up to the last end
+  // of a run before the trouble. Returns the bytes converted; 0 when the
+  // text here is better read one character at a time, with the decoder as
+  // it was.
+  size_t Fast(const char* in, size_t n, char* out, size_t room) {
+    lastFastWritten = 0;
+    const bool initial = shifts.empty();
+    if (!initial && (!designates || Designation(in, n) == 0)) return 0;
+    // Near the end of the output a run is no longer than the target's
+    // bound lets fit (decoders give at most a unit per byte), so that it
+    // seldom needs cutting.
+    size_t end = ScanRun(in, n, std::min({n, fastRun, std::max<size_t>(room / unitBound, 64)}), initial);
+    if (end < 16) return 0;
+    int64_t decoded = DecodeRun(in, end);
+    size_t good = decoded < 0 ? 0 : CleanUnits(static_cast<size_t>(decoded));
+    size_t take = decoded < 0 ? 0 : UnitsThatFit(good, room);
+    const bool roomOnly = decoded >= 0 && good == static_cast<size_t>(decoded) && take < good;
+    const bool readWhole = decoded >= 0;  // the trouble is a character, not the bytes
+    if (decoded < 0 || take < static_cast<size_t>(decoded)) {
+      // Only a first part: where its units end in the input, then back to
+      // the last end of a run there.
+      size_t part = 0;
+      if (take >= 16 && fromUtf8) {
+        // UTF-8 shows where each unit's character starts.
+        size_t seen = 0;
+        for (part = 0; part < end; ++part) {
+          const auto b = static_cast<unsigned char>(in[part]);
+          if ((b & 0xC0) == 0x80) continue;
+          seen += b >= 0xF0 ? 2 : 1;
+          if (seen > take) break;
+        }
+      } else if (take >= 16) {
+        RewindDecoder();
+        int32_t srcLength = static_cast<int32_t>(end);
+        int32_t destLength = static_cast<int32_t>(take);
+        decoder->Convert(in, &srcLength, reinterpret_cast<Unichar*>(fastUnits.data()), &destLength);
+        part = EndBefore(in, static_cast<size_t>(std::clamp<int32_t>(srcLength, 0, static_cast<int32_t>(end))));
+      }
+      RewindDecoder();
+      decoded = part >= 16 ? DecodeRun(in, part) : -1;
+      if (decoded < 0 || CleanUnits(static_cast<size_t>(decoded)) != static_cast<size_t>(decoded) ||
+          UnitsThatFit(static_cast<size_t>(decoded), room) != static_cast<size_t>(decoded)) {
+        RewindDecoder();
+        // Only the room was short: the next call has more.
+        if (roomOnly) return 0;
+        // Text that often needs the character-at-a-time path tries shorter
+        // runs, and not at once: after the character in the way, when it
+        // is known (two close together, as quotation marks are), else
+        // after as many as a run has bytes.
+        fastRun = std::max<size_t>(fastRun / 4, 64);
+        fastPause = readWhole && good < 16 ? good + 2 : fastRun;
+        return 0;
+      }
+      end = part;
+      if (!roomOnly) fastRun = std::clamp<size_t>(2 * part, 256, kFastRunMax);
+    } else {
+      fastRun = std::min<size_t>(fastRun * 2, kFastRunMax);
+    }
+    const size_t units = static_cast<size_t>(decoded);
     int32_t unitsLength = static_cast<int32_t>(units);
     int32_t written = static_cast<int32_t>(std::min<size_t>(room, kInt32Max));
-    r = encoder->Convert(reinterpret_cast<const Unichar*>(fastUnits.data()), &unitsLength, out, &written);
+    Result r = encoder->Convert(reinterpret_cast<const Unichar*>(fastUnits.data()), &unitsLength, out, &written);
     lastFastWritten = static_cast<size_t>(std::max(written, 0));
     if (r != STATUS_OK || unitsLength != static_cast<int32_t>(units)) {
       // Not what the set and the bound promised: the bytes written stand,
       // the rest of the run is read again one character at a time.
       // (With no mapping, the count includes the character that has none.)
-      const size_t good = static_cast<size_t>(std::max(unitsLength, 0));
-      return FastRecover(in, end, r == STATUS_ENC_NO_MAPPING && good > 0 ? good - 1 : good);
+      const size_t k = static_cast<size_t>(std::max(unitsLength, 0));
+      return FastRecover(in, end, r == STATUS_ENC_NO_MAPPING && k > 0 ? k - 1 : k);
     }
+    LogDesignations(in, end);
     return end;
   }
 
+  // The escape sequences a run went through, for a decoder that starts
+  // again; a run never ends right after one, so each is followed by a
+  // character of the run, as a sequence read one character at a time is.
+  void LogDesignations(const char* in, size_t end) {
+    if (!designates) return;
+    // From the end back: the log keeps the first of a text and the last
+    // others, so at most that many of a long run's matter.
+    fastGroups.clear();
+    constexpr size_t kEnough = kShiftLog + 1;
+    size_t p = end;
+    while (p > 0 && fastGroups.size() <= kEnough) {
+      --p;
+      if (in[p] != '\x1B' || Designation(in + p, end - p) == 0) continue;
+      if (!fastGroups.empty() && fastGroups.back().first == p + 3) {
+        fastGroups.back().first = p;
+        fastGroups.back().second += 3;
+      } else {
+        if (fastGroups.size() == kEnough) break;
+        fastGroups.emplace_back(p, 3);
+      }
+    }
+    std::reverse(fastGroups.begin(), fastGroups.end());
+    if (fastGroups.size() < kEnough) {
+      // All of them: logged in turn.
+      for (const auto& [at, length] : fastGroups) LogShift(in + at, length);
+      return;
+    }
+    if (shifts.empty()) {
+      // The first of the text, from the start forward.
+      const char* escape = static_cast<const char*>(std::memchr(in, 0x1B, end));
+      size_t j = static_cast<size_t>(escape - in);
+      const size_t at = j;
+      while (Designation(in + j, end - j) != 0) j += 3;
+      LogShift(in + at, j - at);
+    }
+    for (size_t g = fastGroups.size() - (kShiftLog - 1); g < fastGroups.size(); ++g)
+      LogShift(in + fastGroups[g].first, fastGroups[g].second);
+  }
+  std::vector<std::pair<size_t, size_t>> fastGroups;
+
   // After the encoder stopped at unit `k` of a run (which the set of
   // writable characters should rule out): the decoder reads the run again
-  // from its initial state up to the character with that unit, and the
+  // from its state before it up to the character with that unit, and the
   // conversion goes on from there one character at a time.
   size_t FastRecover(const char* in, size_t end, size_t k) {
-    decoder->Reset();
+    RewindDecoder();
     size_t produced = 0;
     if (k == 0) return 0;
     for (size_t i = 0; i < end && produced < k; ++i) {
@@ -437,13 +708,24 @@ struct kelvo_iconv_handle {
       int32_t srcLength = 1, destLength = 16;
       decoder->Convert(in + i, &srcLength, out, &destLength);
       produced += static_cast<size_t>(std::max(destLength, 0));
-      if (produced >= k) return i + 1;
+      if (produced >= k) {
+        LogDesignations(in, i + 1);
+        return i + 1;
+      }
     }
     return 0;
   }
+  static constexpr size_t kFastRunMax = 16384;
   size_t lastFastWritten = 0;
-  size_t fastRun = 4096;   // bytes a run tries
+  size_t fastRun = kFastRunMax;  // bytes a run tries
   size_t fastPause = 0;    // bytes to read one character at a time before the next try
+  bool stop[0x80] = {};    // bytes below 0x80 that end a run
+  bool designates = false;  // runs go through ISO-2022-JP's escape sequences
+  std::vector<unsigned char> stopList;  // the bytes of `stop`
+  size_t unitBound = 4;  // the target's bytes per unit at most
+  uint32_t clearBelow = 0;  // the target writes every character below this
+  bool representsAll = false;  // the target writes every character
+  std::vector<size_t> fastEnds;
 
   // The bytes that return the output to its initial state; the encoder is
   // in it afterwards.
@@ -562,7 +844,7 @@ size_t kelvo_iconv_handle::Convert(char** inbuf, size_t* inbytesleft, char** out
       ForgetInput();
     } else {
       if (fastPause > 0) --fastPause;
-      if (fastSource && fastPause == 0 && shifts.empty() && readAny && units.empty() && fed == boundary && fed < n &&
+      if (fastSource && fastPause == 0 && (shifts.empty() || designates) && readAny && units.empty() && fed == boundary && fed < n &&
           out) {
         const size_t run = Fast(in + fed, n - fed, out + written, room - written);
         written += lastFastWritten;

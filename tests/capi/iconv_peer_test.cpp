@@ -334,6 +334,42 @@ TEST(IconvPeer, LongTextInRunsAndCuts) {
   }
 }
 
+// Runs through many escape sequences, digits in charsets where they are
+// whole characters and where they are the middle of one, and output
+// buffers that end inside runs: the same calls as one character at a time.
+TEST(IconvPeer, RunsThroughEscapesDigitsAndFullBuffers) {
+  std::string jis, gb, digits;
+  for (int i = 0; i < 60; ++i) {
+    jis += i % 3 ? "\x1B$B$\"4A;z\x1B(B line " : "\x1B(Jyen\x1B$B$$\x1B(B ";
+    jis += std::to_string(i) + "\n";
+    gb += "abc 12\x81\x30\x81\x30" "34 \xD6\xD0" + std::to_string(i * 7) + "\n";
+    digits += "20" + std::to_string(i) + "-12-25 caf\xC3\xA9 ~+ \xE3\x81\x82\n";
+  }
+  // Invalid bytes after more sequences than the decoder's log keeps, in
+  // the double-byte set and in ASCII, and text cut inside a sequence.
+  std::string jisTrouble = jis;
+  jisTrouble.insert(jisTrouble.rfind("\x1B$B") + 5, "\x80");
+  jisTrouble.insert(jisTrouble.rfind("\x1B(B") + 4, "\xFF");
+  std::string jisCut = jis.substr(0, jis.rfind("\x1B$B") + 2);
+  const std::vector<Case> cases = {
+      {"UTF-8", "ISO-2022-JP", jis},
+      {"UTF-8", "ISO-2022-JP", jisTrouble},
+      {"UTF-16BE", "ISO-2022-JP", jisCut},
+      {"UTF-8", "GB18030", gb},
+      {"EUC-JP", "UTF-8", digits},
+      {"ISO-8859-1//TRANSLIT", "UTF-8", digits},
+  };
+  for (const Case& c : cases) {
+    for (size_t room : {size_t{1}, size_t{2}, size_t{5}, size_t{33}, size_t{100}, size_t{1000}, 4 * c.input.size() + 64}) {
+      for (size_t cut = 0; cut <= c.input.size(); cut += room < 40 ? 211 : 37) {
+        const std::string kelvo = Drive(kKelvo, c.to, c.from, c.input, room, cut);
+        const std::string glibc = Drive(kGlibc, c.to, c.from, c.input, room, cut);
+        ASSERT_EQ(kelvo, glibc) << c.from << " -> " << c.to << " room " << room << " cut " << cut;
+      }
+    }
+  }
+}
+
 // After an invalid byte the decoder goes on in the set it was in, also
 // after more shift sequences than it keeps.
 TEST(IconvPeer, ShiftStateAfterManySequences) {
