@@ -58,7 +58,20 @@ SEEDS = {
     ],
     "input_stream": [],
     "api": [],
+    "iconv": [],
 }
+
+# The iconv trio: header (source, target and suffix, input piece, output
+# room) and text in the source charset; the indices are fuzz_iconv.cpp's.
+ICONV_PAYLOADS = [
+    (0, TEXT.encode("utf-8")),
+    (12, "日本語 abc テキスト".encode("iso2022_jp")),
+    (10, "日本語 テキスト abc".encode("shift_jis") + b"\x82"),
+    (17, "한국어 ABC".encode("euc_kr")),
+    (0, b"ab\xc3\x28\xed\xa0\x80\xf4\x90"),
+    (14, "中文 gb18030 €".encode("gb18030")),
+    (5, TEXT.encode("utf-7")),
+]
 
 # The C++ API: header (label, decode policy and piece, decode room, encode
 # policy and piece, encode room) and text, some with a byte-order mark.
@@ -100,6 +113,11 @@ def main():
             header = struct.pack("<BBBBB", (index * 37 + variant * 101) & 0xFF, (variant & 1) | ((index + variant) % 9) << 1,
                                  (index * 3 + variant) % 9, ((index + variant) % 5) | ((variant * 3) << 3), 1 + (index * 5 + variant) % 13)
             SEEDS["api"].append(header + payload)
+    for index, (source, payload) in enumerate(ICONV_PAYLOADS):
+        for variant in range(3):
+            header = struct.pack("<BBBB", source, (index * 7 + variant * 11) % 72, (index + variant * 3) % 9,
+                                 (index * 5 + variant) % 13)
+            SEEDS["iconv"].append(header + payload)
     for target, seeds in SEEDS.items():
         folder = os.path.join(out, target)
         os.makedirs(folder)

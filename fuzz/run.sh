@@ -38,7 +38,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   "$work/corpus"
 
 # The service fuzzers, one after another, over their seeds in fuzz/seeds/.
-for target in properties escape charset_lookup text_to_sub_uri scriptable input_stream api; do
+for target in properties escape charset_lookup text_to_sub_uri scriptable input_stream api iconv; do
   mkdir -p "$work/$target"
   cp "$src/fuzz/seeds/$target"/* "$work/$target/"
   "$build/fuzz/kelvo_fuzz_$target" \
