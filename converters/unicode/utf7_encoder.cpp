@@ -71,13 +71,18 @@ KELVO_TARGET_SSSE3 inline __m128i Sextets6(__m128i units) {
   return _mm_or_si128(t1, t3);
 }
 
-// Stores the first n (0-16) bytes of v at d; the other 16 - n places keep
-// what they held.
-KELVO_TARGET_SSSE3 inline void StoreFirst(char* d, __m128i v, int n) {
-  const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m128i take = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(n)), places);
-  const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_and_si128(take, v), _mm_andnot_si128(take, held)));
+// Stores at d the base64 of the first `take` (0-12) units of a, b (those
+// after them zero: the leftover's bits below the text), 16 bits a unit, the
+// last sextet padded with zero bits: (16 take + 5) / 6 characters and
+// whatever fills 32 bytes.
+KELVO_TARGET_SSSE3 inline void EncodeUnits(__m128i a, __m128i b, int take, char* d, uint8_t lastChar) {
+  const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m128i limit = _mm_set1_epi16(static_cast<short>(take));
+  const __m128i first = _mm_and_si128(a, _mm_cmpgt_epi16(limit, lanes));
+  const __m128i second = _mm_and_si128(b, _mm_cmpgt_epi16(limit, _mm_add_epi16(lanes, _mm_set1_epi16(8))));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), Base64Chars16(Sextets6(first), lastChar));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16),
+                   Base64Chars16(Sextets6(_mm_alignr_epi8(second, first, 12)), lastChar));
 }
 
 // Direct runs and base64 runs in turn, 16 units looked at a time: a direct
@@ -90,14 +95,28 @@ KELVO_TARGET_SSSE3 inline void StoreFirst(char* d, __m128i v, int n) {
 // units it takes, but for a run's closing, which it writes as soon as it
 // sees the direct unit after it (the steps would with that unit, and the
 // room for it is left).
+//
+// The vector stores write whole 16 bytes, past the characters they hold,
+// into a staging buffer that goes to the destination every few hundred
+// bytes and at the end, so that the destination past what is written keeps
+// what it held. (Stores into the destination itself would have to blend in
+// the bytes they cover, and reading those back right after the store
+// before stalls at every run.)
 KELVO_TARGET_SSSE3 void EncodeRunsSsse3(const Unichar*& sRef, const Unichar* srcEnd, char*& dRef, char* dEnd,
                                         bool& base64Ref, const uint8_t* directRows, const uint8_t* plainRows,
                                         char escapeChar, uint8_t lastChar) {
   const Unichar* s = sRef;
-  char* d = dRef;
+  char* out = dRef;
+  constexpr int kFlush = 256;
+  alignas(16) char stage[kFlush + 64];
+  char* d = stage;
   bool base64 = base64Ref;
-  const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-  while (srcEnd - s >= 16 && dEnd - d >= 34) {
+  while (srcEnd - s >= 16 && dEnd - (out + (d - stage)) >= 34) {
+    if (d - stage >= kFlush) {
+      std::memcpy(out, stage, static_cast<size_t>(d - stage));
+      out += d - stage;
+      d = stage;
+    }
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
     // Units from 0x80 up as 0x80, never direct: min(u, 0x80) is u less
@@ -105,38 +124,41 @@ KELVO_TARGET_SSSE3 void EncodeRunsSsse3(const Unichar*& sRef, const Unichar* src
     const __m128i top = _mm_set1_epi16(0x80);
     const __m128i bytes = _mm_packus_epi16(_mm_sub_epi16(a, _mm_subs_epu16(a, top)),
                                            _mm_sub_epi16(b, _mm_subs_epu16(b, top)));
+    const auto encode = [&](__m128i a, __m128i b, int take) {
+      EncodeUnits(a, b, take, d, lastChar);
+      s += take;
+      d += (16 * take + 5) / 6;
+    };
+    const unsigned notDirect = NotIn(bytes, directRows);
     if (!base64) {
       const unsigned notPlain = NotIn(bytes, plainRows);
       const int k = __builtin_ctz(notPlain | 0x10000);
-      StoreFirst(d, bytes, k);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), bytes);
       d += k;
       s += k;
       if (k == 16) continue;
-      if (((NotIn(bytes, directRows) >> k) & 1) == 0) break;  // the escape character as text
+      if (((notDirect >> k) & 1) == 0) break;  // the escape character as text
       *d++ = escapeChar;
       base64 = true;
+      // A run that ends inside these 16 units (a word between spaces) is
+      // taken from the same look, with a load from its start.
+      const int run = __builtin_ctz(~notDirect >> k);  // at most 16 - k
+      if (run >= 16 - k || run > 12 || srcEnd - s < 16 || dEnd - (out + (d - stage)) < 34) continue;
+      encode(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
+             _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8)), run);
+      *d++ = '-';
+      base64 = false;
       continue;
     }
-    const unsigned notDirect = NotIn(bytes, directRows);
     const int run = __builtin_ctz(~notDirect);  // bit 16 up are set: at most 16
-    const int take = run < 12 ? run : 12;
-    // Units from `take` on are zero: the leftover's bits below the text.
-    const __m128i limit = _mm_set1_epi16(static_cast<short>(take));
-    const __m128i first = _mm_and_si128(a, _mm_cmpgt_epi16(limit, lanes));
-    const __m128i second = _mm_and_si128(b, _mm_cmpgt_epi16(limit, _mm_add_epi16(lanes, _mm_set1_epi16(8))));
-    // 16 bits a unit, the last sextet padded with zero bits.
-    const int chars = (16 * take + 5) / 6;
-    StoreFirst(d, Base64Chars16(Sextets6(first), lastChar), chars < 16 ? chars : 16);
-    StoreFirst(d + 16, Base64Chars16(Sextets6(_mm_alignr_epi8(second, first, 12)), lastChar),
-               chars > 16 ? chars - 16 : 0);
-    s += take;
-    d += chars;
+    encode(a, b, run < 12 ? run : 12);
     if (run >= 12) continue;
     *d++ = '-';
     base64 = false;
   }
   sRef = s;
-  dRef = d;
+  std::memcpy(out, stage, static_cast<size_t>(d - stage));
+  dRef = out + (d - stage);
   base64Ref = base64;
 }
 #endif
