@@ -5,6 +5,8 @@
 #include <new>
 
 #include "engine/kernels/ascii_kernels.h"
+#include "engine/kernels/cpu_level.h"
+#include "engine/kernels/high_half_kernels.h"
 #include "engine/kernels/vector_target.h"
 #include "engine/scan_sequence_inline.h"
 
@@ -589,8 +591,17 @@ Result DecodeWithFastTable(const char* src, int32_t* srcLength, Unichar* dest, i
   if (n >= 16) {
     // Worth finding the stretches only for a call of some length.
     const int reach = n >= 64 ? AsciiReach(fastTable) : 0;
-    i = FastTableBlocks(in, n, out, fastTable, reach,
-                        reach != 0 && n >= 512 ? FindLinearStretches(fastTable) : LinearStretches{});
+    const LinearStretches linear = reach != 0 && n >= 512 ? FindLinearStretches(fastTable) : LinearStretches{};
+#if KELVO_X86_LEVELS
+    // With no stretches to add, the high half is looked up by shuffles,
+    // many bytes at a time, where the CPU has them.
+    const kernels::CpuLevel level = reach != 0 && linear.count == 0 ? kernels::ActiveCpuLevel() : kernels::CpuLevel::kSse2;
+    if (level == kernels::CpuLevel::kAvx2)
+      i = kernels::avx2::LookUpHighHalf(in, n, out, fastTable);
+    else if (level == kernels::CpuLevel::kSsse3)
+      i = kernels::ssse3::LookUpHighHalf(in, n, out, fastTable);
+#endif
+    i += FastTableBlocks(in + i, n - i, out + i, fastTable, reach, linear);
   }
 #endif
   // Eight independent table reads per round let the loads overlap.

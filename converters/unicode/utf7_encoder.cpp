@@ -3,11 +3,15 @@
 #include <bit>
 #include <cstring>
 
+#include "engine/kernels/cpu_level.h"
 #include "engine/kernels/vector_target.h"
 #include "support/component_constructor.h"
 
 #if KELVO_SSE2
 #include <emmintrin.h>
+#endif
+#if KELVO_X86_LEVELS
+#include <tmmintrin.h>
 #endif
 
 namespace kelvo {
@@ -40,6 +44,125 @@ inline __m128i Base64Chars16(__m128i sextets, uint8_t lastChar) {
 }
 #endif
 
+#if KELVO_X86_LEVELS
+// Bits of the 16 bytes, 1 for each that is not in the set `rows` (see
+// Utf7Encoder::directRows); bytes from 0x80 up are in none.
+KELVO_TARGET_SSSE3 inline unsigned NotIn(__m128i bytes, const uint8_t* rows) {
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  // Bit h for the high nibble h of an ASCII byte, none for the others.
+  const __m128i rowBit = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, static_cast<char>(0x80), 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i bit = _mm_shuffle_epi8(rowBit, _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble));
+  const __m128i row =
+      _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(rows)), _mm_and_si128(bytes, nibble));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(row, bit), _mm_setzero_si128())));
+}
+
+// The 16 sextets of 6 units, the first unit's top bits first, as the base64
+// of their big-endian bytes: each 3 bytes a, b, c put as b, a, c, b in a
+// lane of 32 bits, out of which multiplies pick the four sextets.
+KELVO_TARGET_SSSE3 inline __m128i Sextets6(__m128i units) {
+  // Byte j of the big-endian stream is byte j ^ 1 of the units in memory.
+  const __m128i order = _mm_setr_epi8(0, 1, 3, 0, 5, 2, 4, 5, 6, 7, 9, 6, 11, 8, 10, 11);
+  const __m128i in = _mm_shuffle_epi8(units, order);
+  const __m128i t0 = _mm_and_si128(in, _mm_set1_epi32(0x0FC0FC00));
+  const __m128i t1 = _mm_mulhi_epu16(t0, _mm_set1_epi32(0x04000040));
+  const __m128i t2 = _mm_and_si128(in, _mm_set1_epi32(0x003F03F0));
+  const __m128i t3 = _mm_mullo_epi16(t2, _mm_set1_epi32(0x01000010));
+  return _mm_or_si128(t1, t3);
+}
+
+// Stores at d the base64 of the first `take` (0-12) units of a, b (those
+// after them zero: the leftover's bits below the text), 16 bits a unit, the
+// last sextet padded with zero bits: (16 take + 5) / 6 characters and
+// whatever fills 32 bytes.
+KELVO_TARGET_SSSE3 inline void EncodeUnits(__m128i a, __m128i b, int take, char* d, uint8_t lastChar) {
+  const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m128i limit = _mm_set1_epi16(static_cast<short>(take));
+  const __m128i first = _mm_and_si128(a, _mm_cmpgt_epi16(limit, lanes));
+  const __m128i second = _mm_and_si128(b, _mm_cmpgt_epi16(limit, _mm_add_epi16(lanes, _mm_set1_epi16(8))));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), Base64Chars16(Sextets6(first), lastChar));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16),
+                   Base64Chars16(Sextets6(_mm_alignr_epi8(second, first, 12)), lastChar));
+}
+
+// Direct runs and base64 runs in turn, 16 units looked at a time: a direct
+// run copied 16 bytes at a time, the escape character, a whole base64 run
+// of up to 12 units encoded at once with its leftover and "-" (12 more at a
+// time in a longer one). Runs while 16 units and 34 bytes of room are left,
+// so every store fits; stops before the escape character as text and in a
+// base64 run only at the start of a group. `base64` is whether a run is
+// open; what it writes is what the unit-at-a-time steps write for the
+// units it takes, but for a run's closing, which it writes as soon as it
+// sees the direct unit after it (the steps would with that unit, and the
+// room for it is left).
+//
+// The vector stores write whole 16 bytes, past the characters they hold,
+// into a staging buffer that goes to the destination every few hundred
+// bytes and at the end, so that the destination past what is written keeps
+// what it held. (Stores into the destination itself would have to blend in
+// the bytes they cover, and reading those back right after the store
+// before stalls at every run.)
+KELVO_TARGET_SSSE3 void EncodeRunsSsse3(const Unichar*& sRef, const Unichar* srcEnd, char*& dRef, char* dEnd,
+                                        bool& base64Ref, const uint8_t* directRows, const uint8_t* plainRows,
+                                        char escapeChar, uint8_t lastChar) {
+  const Unichar* s = sRef;
+  char* out = dRef;
+  constexpr int kFlush = 256;
+  alignas(16) char stage[kFlush + 64];
+  char* d = stage;
+  bool base64 = base64Ref;
+  while (srcEnd - s >= 16 && dEnd - (out + (d - stage)) >= 34) {
+    if (d - stage >= kFlush) {
+      std::memcpy(out, stage, static_cast<size_t>(d - stage));
+      out += d - stage;
+      d = stage;
+    }
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
+    // Units from 0x80 up as 0x80, never direct: min(u, 0x80) is u less
+    // what it has above 0x80 (packing alone saturates as signed).
+    const __m128i top = _mm_set1_epi16(0x80);
+    const __m128i bytes = _mm_packus_epi16(_mm_sub_epi16(a, _mm_subs_epu16(a, top)),
+                                           _mm_sub_epi16(b, _mm_subs_epu16(b, top)));
+    const auto encode = [&](__m128i a, __m128i b, int take) {
+      EncodeUnits(a, b, take, d, lastChar);
+      s += take;
+      d += (16 * take + 5) / 6;
+    };
+    const unsigned notDirect = NotIn(bytes, directRows);
+    if (!base64) {
+      const unsigned notPlain = NotIn(bytes, plainRows);
+      const int k = __builtin_ctz(notPlain | 0x10000);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), bytes);
+      d += k;
+      s += k;
+      if (k == 16) continue;
+      if (((notDirect >> k) & 1) == 0) break;  // the escape character as text
+      *d++ = escapeChar;
+      base64 = true;
+      // A run that ends inside these 16 units (a word between spaces) is
+      // taken from the same look, with a load from its start.
+      const int run = __builtin_ctz(~notDirect >> k);  // at most 16 - k
+      if (run >= 16 - k || run > 12 || srcEnd - s < 16 || dEnd - (out + (d - stage)) < 34) continue;
+      encode(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
+             _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8)), run);
+      *d++ = '-';
+      base64 = false;
+      continue;
+    }
+    const int run = __builtin_ctz(~notDirect);  // bit 16 up are set: at most 16
+    encode(a, b, run < 12 ? run : 12);
+    if (run >= 12) continue;
+    *d++ = '-';
+    base64 = false;
+  }
+  sRef = s;
+  std::memcpy(out, stage, static_cast<size_t>(d - stage));
+  dRef = out + (d - stage);
+  base64Ref = base64;
+}
+#endif
+
 // The UTF-7 direct set: letters, digits, '(),-./:?!;<=>[]"' and the
 // apostrophe, space, tab, CR and LF. "+" is not in it.
 constexpr bool InUtf7DirectSet(Unichar u) {
@@ -63,6 +186,14 @@ Utf7Encoder::Utf7Encoder(const Utf7Variant& variant)
       allPrintableDirect(variant.allPrintableDirect) {
   for (uint32_t v = 0; v < 64; ++v) alphabet[v] = Utf7Base64Char(v, lastChar);
   for (Unichar u = 0; u < 0x80; ++u) direct[u] = IsDirect(u) != 0;
+  for (int l = 0; l < 16; ++l) {
+    directRows[l] = plainRows[l] = 0;
+    for (int h = 0; h < 8; ++h) {
+      const Unichar u = static_cast<Unichar>(16 * h + l);
+      if (direct[u]) directRows[l] |= static_cast<uint8_t>(1 << h);
+      if (IsPlainDirect(u)) plainRows[l] |= static_cast<uint8_t>(1 << h);
+    }
+  }
 }
 
 int32_t Utf7Encoder::IsDirect(Unichar unit) {
@@ -139,6 +270,17 @@ Result Utf7Encoder::ConvertImpl(const Unichar* src, int32_t* srcLength, char* de
       // as text, too little room or text) is left to the code below.
       if (std::endian::native == std::endian::little && (run == Run::kDirect || phase == 0)) {
         const Unichar* const before = s;
+#if KELVO_X86_LEVELS
+        if (kernels::ActiveCpuLevel() >= kernels::CpuLevel::kSsse3 && srcEnd - s >= 16 && out.Room() >= 34) {
+          bool base64 = run == Run::kBase64;
+          char* d = out.Span(out.Room());
+          char* const d0 = d;
+          EncodeRunsSsse3(s, srcEnd, d, d + out.Room(), base64, directRows, plainRows, escapeChar,
+                          static_cast<uint8_t>(lastChar));
+          out.Advance(static_cast<int32_t>(d - d0));
+          run = base64 ? Run::kBase64 : Run::kDirect;
+        }
+#endif
         for (;;) {
           if (run == Run::kDirect) {
             const size_t room = static_cast<size_t>(out.Room());

@@ -64,6 +64,11 @@ class Utf7Encoder final : public BufferedEncoder {
   // (none above is direct).
   char alphabet[64];
   bool direct[0x80];
+  // The same as bit sets for classifying 16 units at once: bit h of entry l
+  // is set when the byte 16 h + l is direct (directRows) or direct and not
+  // the escape character (plainRows).
+  alignas(16) uint8_t directRows[16];
+  alignas(16) uint8_t plainRows[16];
 };
 
 Result CreateUtf7Encoder(qvISupports* outer, const QvID& iid, void** result);

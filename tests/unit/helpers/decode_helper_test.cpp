@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/kernels/cpu_level.h"
 #include "tests/unit/support/chunking_driver.h"
 #include "tests/unit/support/helper_components.h"
 #include "tables/mapping_tables.h"
@@ -16,6 +17,19 @@
 
 namespace kelvo::test {
 namespace {
+
+// Runs f at every CPU level this machine has, the fast loop's vector
+// lookups among them, and restores the level.
+template <class F>
+void AtEveryCpuLevel(F f) {
+  const kernels::CpuLevel before = kernels::ActiveCpuLevel();
+  for (int level = 0; level <= static_cast<int>(kernels::SupportedCpuLevel()); ++level) {
+    kernels::SetActiveCpuLevel(static_cast<kernels::CpuLevel>(level));
+    SCOPED_TRACE(kernels::CpuLevelName(static_cast<kernels::CpuLevel>(level)));
+    f();
+  }
+  kernels::SetActiveCpuLevel(before);
+}
 
 std::string S(std::initializer_list<int> b) {
   std::string s;
@@ -359,6 +373,7 @@ TEST(DecodeWithFastTable, BlocksEqualOneReadPerByte) {
   const Table tables[] = {{"ASCII and Cyrillic", -1, true}, {"yen at 0x5C", 0x5C, true},
                           {"0x00 changed", 0x00, true},     {"0x7F changed", 0x7F, true},
                           {"no ASCII", -1, false}};
+  AtEveryCpuLevel([&] {
   std::mt19937 rng(20261225);
   for (const Table& t : tables) {
     Unichar table[256];
@@ -394,6 +409,7 @@ TEST(DecodeWithFastTable, BlocksEqualOneReadPerByte) {
       }
     }
   }
+  });
 }
 
 // Calls long enough for the loop to look for stretches of bytes that decode
@@ -424,6 +440,7 @@ TEST(DecodeWithFastTable, LinearStretchesEqualOneReadPerByte) {
   Table wrap{"distance wraps", std::vector<Unichar>(256)};
   for (int b = 0; b < 256; ++b) wrap.entries[b] = static_cast<Unichar>(b < 0x80 ? b : b + 0xFF00);
   tables.push_back(wrap);
+  AtEveryCpuLevel([&] {
   std::mt19937 rng(20261227);
   for (const Table& t : tables) {
     for (int text = 0; text < 6; ++text) {
@@ -456,6 +473,73 @@ TEST(DecodeWithFastTable, LinearStretchesEqualOneReadPerByte) {
       }
     }
   }
+  });
+}
+
+// The library's tables whose high half has no stretches to add, which the
+// vector levels look up by shuffles, and made ones that put every kind of
+// unit in every one of the 128 high places (high bytes 0x00, 0xFF, the DEL
+// entry changed or not): texts of all 256 byte values, DEL and ASCII among
+// them, at every start 0-63, lengths on both sides of the 16- and 32-byte
+// blocks and rooms that cut them, against one read per byte.
+TEST(DecodeWithFastTable, ShuffledHighHalfEqualsOneReadPerByte) {
+  auto h = NewDecodeHelper();
+  struct Table {
+    std::string name;
+    std::vector<Unichar> entries;
+  };
+  std::vector<Table> tables;
+  for (const auto& [name, map] :
+       {std::pair{"KOI8-R", &kKoi8RDecoding}, std::pair{"KOI8-U", &kKoi8UDecoding},
+        std::pair{"IBM866", &kIbm866Decoding}, std::pair{"IBM850", &kIbm850Decoding},
+        std::pair{"IBM864", &kIbm864Decoding}, std::pair{"IBM855", &kIbm855Decoding}}) {
+    Table t{name, std::vector<Unichar>(256)};
+    ASSERT_EQ(h->BuildFastTable(&kOneByteShiftTable, map, t.entries.data(), 256), STATUS_OK);
+    tables.push_back(t);
+  }
+  std::mt19937 rng(20261228);
+  for (int made = 0; made < 3; ++made) {
+    Table t{"made " + std::to_string(made), std::vector<Unichar>(256)};
+    for (int b = 0; b < 256; ++b) t.entries[b] = static_cast<Unichar>(b);
+    for (int b = 0x80; b < 0x100; ++b) {
+      const unsigned kind = rng() % 4;
+      t.entries[b] = static_cast<Unichar>(kind == 0 ? rng() % 0x100 : kind == 1 ? 0xFF00 | rng() % 0x100
+                                                                                : rng() % 0x10000);
+    }
+    if (made != 0) t.entries[0x7F] = made == 1 ? 0xFFFD : 0x25A0;
+    tables.push_back(t);
+  }
+  std::string text;
+  for (int round = 0; round < 6; ++round)
+    for (int b = 0; b < 256; ++b) text.push_back(static_cast<char>(round % 2 ? rng() % 256 : b));
+  for (int b = 0; b < 200; ++b) text.push_back(static_cast<char>(rng() % 4 ? 0xC0 + rng() % 0x40 : 0x20));
+  AtEveryCpuLevel([&] {
+    for (const Table& t : tables) {
+      for (size_t offset = 0; offset < 64; offset += (offset < 33 ? 1 : 7)) {
+        for (int32_t len : {15, 16, 31, 32, 33, 63, 64, 65, 95, 511, 512, 513, 1000,
+                            static_cast<int32_t>(text.size() - offset)}) {
+          for (int32_t room : {len, len - 1, len - 17, len / 2 + 3, len + 5}) {
+            if (room < 0) continue;
+            std::vector<Unichar> dest(static_cast<size_t>(room) + kGuard, kGuardUnit);
+            int32_t srcLength = len, destLength = room;
+            h->DecodeWithFastTable(text.data() + offset, &srcLength, dest.data(), &destLength, t.entries.data(),
+                                   256);
+            const int32_t n = std::min(len, room);
+            ASSERT_EQ(destLength, n) << t.name;
+            ASSERT_EQ(srcLength, n) << t.name;
+            for (int32_t i = 0; i < n; ++i)
+              if (dest[i] != t.entries[static_cast<uint8_t>(text[offset + i])]) {
+                ADD_FAILURE() << t.name << " offset " << offset << " len " << len << " room " << room << " unit "
+                              << i << " byte " << std::hex << +static_cast<uint8_t>(text[offset + i]);
+                break;
+              }
+            for (size_t g = static_cast<size_t>(room); g < dest.size(); ++g)
+              ASSERT_EQ(dest[g], kGuardUnit) << t.name << ": written past the room";
+          }
+        }
+      }
+    }
+  });
 }
 
 TEST(BuildFastTable, EqualsDecodingEachByteAndFastLoopEqualsTableLoop) {

@@ -9,6 +9,7 @@
 
 #include "converters/unicode/utf7_decoder.h"
 #include "converters/unicode/utf7_encoder.h"
+#include "engine/kernels/cpu_level.h"
 #include "tests/unit/support/chunking_driver.h"
 
 namespace kelvo {
@@ -319,6 +320,18 @@ std::u16string ScriptText(std::mt19937& rng, size_t n) {
   return t;
 }
 
+// Runs f at every CPU level this machine has and restores the level.
+template <class F>
+void AtEveryCpuLevel(F f) {
+  const kernels::CpuLevel before = kernels::ActiveCpuLevel();
+  for (int level = 0; level <= static_cast<int>(kernels::SupportedCpuLevel()); ++level) {
+    kernels::SetActiveCpuLevel(static_cast<kernels::CpuLevel>(level));
+    SCOPED_TRACE(kernels::CpuLevelName(static_cast<kernels::CpuLevel>(level)));
+    f();
+  }
+  kernels::SetActiveCpuLevel(before);
+}
+
 template <class Conv, class Call>
 void ExpectSameCalls(Conv& fast, Conv& plain, size_t length, size_t piece, int32_t room, Call call,
                      const std::string& where) {
@@ -368,17 +381,23 @@ TEST(Utf7Decoder, BlocksGiveWhatTheByteStepsGive) {
   }
 }
 
+// At every CPU level; the texts from 24 on are long enough for the vector
+// runs (16 units looked at a time, 34 bytes of room), the rooms from 33 on
+// cut them.
 TEST(Utf7Encoder, BlocksGiveWhatTheUnitStepsGive) {
+  AtEveryCpuLevel([] {
   std::mt19937 rng(20261226);
   for (Variant v : {UTF7, IMAP}) {
-    for (int text = 0; text < 28; ++text) {
+    for (int text = 0; text < 34; ++text) {
       // The last texts: every unit below 0x100 in runs of 1 to 17, so that
       // each meets the direct and base64 blocks.
       std::u16string in;
       if (text < 24) {
         in = ScriptText(rng, 20 + rng() % 80);
+      } else if (text < 30) {
+        in = ScriptText(rng, 200 + rng() % 300);
       } else {
-        for (char16_t u = static_cast<char16_t>((text - 24) * 64); u < (text - 23) * 64; ++u)
+        for (char16_t u = static_cast<char16_t>((text - 30) * 64); u < (text - 29) * 64; ++u)
           in.append(1 + rng() % 17, u);
       }
       auto call = [&](Utf7Encoder& e, bool blocks, size_t pos, int32_t n, int32_t room) {
@@ -390,7 +409,7 @@ TEST(Utf7Encoder, BlocksGiveWhatTheUnitStepsGive) {
       };
       for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{6}, size_t{7},
                            size_t{16}, size_t{17}, in.size()})
-        for (int32_t room : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 16, 17, 24, 1000}) {
+        for (int32_t room : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 16, 17, 24, 33, 34, 35, 36, 41, 50, 67, 1000}) {
           Utf7Encoder fast(v == UTF7 ? kUtf7 : kImapUtf7), plain(v == UTF7 ? kUtf7 : kImapUtf7);
           ExpectSameCalls(fast, plain, in.size(), piece, room, call, test::Hex(in));
           // What each holds comes out at the end the same way.
@@ -405,6 +424,7 @@ TEST(Utf7Encoder, BlocksGiveWhatTheUnitStepsGive) {
         }
     }
   }
+  });
 }
 
 }  // namespace
