@@ -1,11 +1,17 @@
 #include "engine/table_decode.h"
 
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "engine/kernels/ascii_kernels.h"
+#include "engine/kernels/cpu_level.h"
 #include "engine/scan_sequence_inline.h"
+
+#if KELVO_X86_LEVELS
+#include <tmmintrin.h>
+#endif
 
 namespace kelvo {
 
@@ -176,6 +182,23 @@ struct DecodePlan {
   uint16_t single[256];  // decodings of one-byte leads; kNoMapping: not one
   PairPlan pair[256];
   bool asciiIdentity;    // 0x00-0x7F decode to themselves, one byte each
+  bool windows;          // EUC-shaped: the 16-byte windows below apply
+  // For the windows, of each lead 0xA1-0xFE: the address of the decoding of
+  // the pair with trail 0x00, so that a pair costs one read indexed by the
+  // trail itself (trails are 0xA1-0xFE there, inside the page).
+  uintptr_t rowBase[256];
+};
+
+// The page of a lead the windows meet but the plan does not settle.
+alignas(64) constexpr uint16_t kNoMappingPage[256] = {
+#define KELVO_NO_MAPPING_16 kNoMapping, kNoMapping, kNoMapping, kNoMapping, kNoMapping, kNoMapping, kNoMapping, \
+                            kNoMapping, kNoMapping, kNoMapping, kNoMapping, kNoMapping, kNoMapping, kNoMapping, \
+                            kNoMapping, kNoMapping
+    KELVO_NO_MAPPING_16, KELVO_NO_MAPPING_16, KELVO_NO_MAPPING_16, KELVO_NO_MAPPING_16,
+    KELVO_NO_MAPPING_16, KELVO_NO_MAPPING_16, KELVO_NO_MAPPING_16, KELVO_NO_MAPPING_16,
+    KELVO_NO_MAPPING_16, KELVO_NO_MAPPING_16, KELVO_NO_MAPPING_16, KELVO_NO_MAPPING_16,
+    KELVO_NO_MAPPING_16, KELVO_NO_MAPPING_16, KELVO_NO_MAPPING_16, KELVO_NO_MAPPING_16,
+#undef KELVO_NO_MAPPING_16
 };
 
 inline void SettleSingle(DecodePlan& plan, uint8_t b, uint16_t value) { plan.single[b] = value; }
@@ -232,7 +255,154 @@ inline void FinishPlan(DecodePlan& plan) {
   plan.asciiIdentity = true;
   for (int b = 0; b < 0x80; ++b)
     if (plan.single[b] != b) plan.asciiIdentity = false;
+  // The windows take bytes 0x00-0x7E as themselves and bytes 0xA1-0xFE as
+  // leads and trails of pairs. They pay only where the settled leads among
+  // 0xA1-0xFE take high trails alone (EUC), so that ordinary text rarely
+  // leaves them; where such a lead also takes low trails (Big5), the mixed
+  // loop stays. Leads outside 0xA1-0xFE never enter a window.
+  bool windows = true;
+  for (int b = 0; b < 0x7F; ++b) windows &= plan.single[b] == b;
+  bool anyPair = false;
+  for (int b = 0xA1; b <= 0xFE; ++b) {
+    const PairPlan& pair = plan.pair[b];
+    windows &= plan.single[b] == kNoMapping;
+    if (pair.trailMask == 0) continue;  // unsettled: a window holding it gives way
+    anyPair = true;
+    windows &= pair.trailLow == 0xA1 && pair.trailSpan == 0xFE - 0xA1;  // high trails alone, all of them
+  }
+  plan.windows = windows && anyPair;
+  if (!plan.windows) return;
+  for (int b = 0; b < 256; ++b) {
+    const PairPlan& pair = plan.pair[b];
+    // An EUC page is indexed by the trail without its top bit: its entry for
+    // trail t is 0x80 entries before t's place, as an address.
+    plan.rowBase[b] = pair.trailMask == 0 ? reinterpret_cast<uintptr_t>(kNoMappingPage)
+                                          : reinterpret_cast<uintptr_t>(pair.page) -
+                                                (pair.trailMask == 0x7F ? 0x80 * sizeof(uint16_t) : 0);
+  }
 }
+
+// ---------------------------------------------------------------------------
+// Windows of 16 bytes for EUC-shaped plans. A window whose bytes are all in
+// 0x00-0x7E or 0xA1-0xFE and whose runs of high bytes all have even length
+// (counted from the window's start, which is a character boundary) splits
+// into characters without a decision per byte: each run is pairs, every
+// other byte is one character. The bytes that start characters are moved to
+// their units by a shuffle, the ASCII ones thereby decoded, and a loop over
+// the pairs alone (no branch on the kind of character) then writes the
+// decoding of each pair over its lead. A run cut by the end of the window
+// with odd length leaves its last lead to the next window. A window with an
+// unmapped pair (or an unsettled lead) puts back the units it wrote and
+// gives way to the mixed loop, so the destination holds nothing the mixed
+// loop would not write.
+
+#if KELVO_X86_LEVELS
+// The shuffle controls, held with bit 7 flipped so that lanes a shuffle
+// shifts in (zero) read as "no byte": for the eight bytes of a half window
+// without those of `skip` (a bit per byte), unit j takes the j-th byte left.
+struct HalfControls {
+  uint8_t lanes[2][256][16];  // [0]: bytes 0-7 of the window, [1]: bytes 8-15
+  uint8_t units[256];         // the bytes left
+  uint8_t up[9][16];          // moves a control up by k units
+  uint8_t down[9][16];        // and down by k units
+};
+
+constexpr HalfControls MakeHalfControls() {
+  HalfControls c{};
+  for (int skip = 0; skip < 256; ++skip) {
+    int j = 0;
+    for (int i = 0; i < 8; ++i) {
+      if (skip >> i & 1) continue;
+      c.lanes[0][skip][2 * j] = static_cast<uint8_t>(0x80 | i);
+      c.lanes[1][skip][2 * j] = static_cast<uint8_t>(0x80 | (i + 8));
+      ++j;
+    }
+    c.units[skip] = static_cast<uint8_t>(j);
+  }
+  for (int k = 0; k <= 8; ++k)
+    for (int lane = 0; lane < 16; ++lane) {
+      c.up[k][lane] = static_cast<uint8_t>(lane >= 2 * k ? lane - 2 * k : 0x80);
+      c.down[k][lane] = static_cast<uint8_t>(lane + 2 * k < 16 ? lane + 2 * k : 0x80);
+    }
+  return c;
+}
+
+constexpr HalfControls kHalfControls = MakeHalfControls();
+
+inline __m128i LoadControl(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// Decodes windows one after another while 17 bytes and 16 units are left;
+// returns when one does not apply.
+KELVO_TARGET_SSSE3 void DecodeWindowsSsse3(const DecodePlan& plan, const uint8_t*& inRef, int32_t& remainingRef,
+                                           Unichar*& outRef, Unichar* end) {
+  const uint8_t* in = inRef;
+  int32_t remaining = remainingRef;
+  Unichar* out = outRef;
+  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+  while (remaining >= 17 && end - out >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    // 0x7F-0xA0 moved to 0x00-0x21, and 0xFF: the bytes no window holds.
+    const __m128i moved = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x81)));
+    const __m128i gap = _mm_cmpeq_epi8(_mm_min_epu8(moved, _mm_set1_epi8(0x21)), moved);
+    const __m128i ff = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xFF)));
+    if (_mm_movemask_epi8(_mm_or_si128(gap, ff)) != 0) break;
+    uint32_t high = static_cast<uint32_t>(_mm_movemask_epi8(v));
+    // Runs of high bytes and where they start; a run that starts at an
+    // even place, plus its start bit, carries out of its top into the bit
+    // after it, so the carried bits mark the runs by the parity of their
+    // start and the parity of their end.
+    constexpr uint32_t kEven = 0x15555;  // places 0, 2, .., 16
+    const uint32_t starts = high & ~(high << 1);
+    const uint32_t evenCarried = high + (starts & kEven);
+    const uint32_t oddCarried = high + (starts & ~kEven);
+    const uint32_t oddLength = (evenCarried & ~high & ~kEven) | (oddCarried & ~high & kEven);
+    if (oddLength & 0xFFFF) break;  // a lead with a low trail, or a stray trail
+    const uint32_t cut = oddLength >> 1;  // 0x8000: the last lead waits for the next window
+    high &= ~cut;
+    const uint32_t inEvenRuns = high & ~evenCarried;
+    uint32_t leads = (inEvenRuns & kEven) | (high & ~inEvenRuns & ~kEven);
+    const uint32_t skip = (high & ~leads) | cut;  // the trails, and a waiting lead
+    const uint32_t skip0 = skip & 0xFF, skip1 = skip >> 8;
+    const int32_t units0 = kHalfControls.units[skip0], units1 = kHalfControls.units[skip1];
+    const int32_t units = units0 + units1;  // 8 or more: at most 8 bytes are skipped
+    const __m128i a = LoadControl(kHalfControls.lanes[0][skip0]);
+    const __m128i b = LoadControl(kHalfControls.lanes[1][skip1]);
+    const __m128i low = _mm_or_si128(a, _mm_shuffle_epi8(b, LoadControl(kHalfControls.up[units0])));
+    const __m128i top = _mm_or_si128(_mm_shuffle_epi8(a, LoadControl(kHalfControls.down[units - 8])),
+                                     _mm_shuffle_epi8(b, LoadControl(kHalfControls.up[8 - units1])));
+    // The units as they were, to put back if a pair does not decode.
+    const __m128i was0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    const __m128i was1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 8));
+    // The last eight units go in first, then the first eight: where the two
+    // overlap they agree, and nothing past the window's units is written.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + units - 8), _mm_shuffle_epi8(v, _mm_xor_si128(top, flip)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(v, _mm_xor_si128(low, flip)));
+    // Each pair before a lead leaves one unit less than its bytes.
+    uint32_t missing = 0;
+    for (size_t k = 0; leads; ++k) {
+      const size_t at = static_cast<size_t>(__builtin_ctz(leads));
+      leads &= leads - 1;
+      uint16_t value;
+      std::memcpy(&value, reinterpret_cast<const void*>(plan.rowBase[in[at]] + in[at + 1] * sizeof(uint16_t)),
+                  sizeof value);
+      missing |= value == kNoMapping;
+      out[at - k] = value;
+    }
+    if (missing) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), was0);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), was1);
+      break;
+    }
+    const int32_t taken = cut ? 15 : 16;
+    in += taken;
+    remaining -= taken;
+    out += units;
+  }
+  inRef = in;
+  remainingRef = remaining;
+  outRef = out;
+}
+#endif
 
 // Decodes blocks of 16 ASCII bytes at once where the plan decodes ASCII to
 // itself. Returns the bytes done (a multiple of 16).
@@ -247,6 +417,9 @@ inline int32_t AsciiBlocks(const uint8_t* in, int32_t remaining, Unichar* out, i
 // with single bytes (Korean words and the spaces between them), which
 // branches on the kind of each lead rather than leaving the loop at every
 // switch. A lead neither loop takes goes to the plain step.
+//
+// With windows, the mixed loop only steps over what a window gave way to
+// (at most 16 bytes each time) and the windows take over again.
 template <class Step>
 Result PlannedLoop(const DecodePlan& plan, Step plainStep, const char* src, int32_t* srcLength, Unichar* dest,
                    int32_t* destLength) {
@@ -256,9 +429,17 @@ Result PlannedLoop(const DecodePlan& plan, Step plainStep, const char* src, int3
   Unichar* out = dest;
   Unichar* const end = dest + (*destLength > 0 ? *destLength : 0);
   Result result = STATUS_OK;
+#if KELVO_X86_LEVELS
+  const bool windows = plan.windows && kernels::ActiveCpuLevel() >= kernels::CpuLevel::kSsse3;
+#else
+  const bool windows = false;
+#endif
   while (remaining > 0 && out < end) {
     const uint8_t* const before = in;
-    if (plan.asciiIdentity && in[0] < 0x80) {
+#if KELVO_X86_LEVELS
+    if (windows) DecodeWindowsSsse3(plan, in, remaining, out, end);
+#endif
+    if (plan.asciiIdentity && remaining > 0 && out < end && in[0] < 0x80) {
       const int32_t done = AsciiBlocks(in, remaining, out, static_cast<int32_t>(end - out));
       in += done;
       out += done;
@@ -277,7 +458,8 @@ Result PlannedLoop(const DecodePlan& plan, Step plainStep, const char* src, int3
     // left is followed by the next.
     bool unsettled = false;
     while (!unsettled && remaining >= 2 && out < end) {
-      const int32_t room = static_cast<int32_t>(end - out);
+      int32_t room = static_cast<int32_t>(end - out);
+      if (windows && room > 16) room = 16;
       const uint8_t* const stop = in + (remaining - 1 < room ? remaining - 1 : room);
       const uint8_t* const from = in;
       while (in < stop) {
@@ -299,6 +481,7 @@ Result PlannedLoop(const DecodePlan& plan, Step plainStep, const char* src, int3
         in += 2;
       }
       remaining -= static_cast<int32_t>(in - from);
+      if (windows) break;
     }
     if (in != before || remaining == 0 || out == end) continue;
     int32_t length;
