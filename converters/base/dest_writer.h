@@ -61,6 +61,17 @@ class DestWriter {
     *pos++ = unit;
   }
 
+  // For a kernel that writes units itself: the cursor and the room after
+  // it; Advance(n) then takes the n units the kernel wrote (n <= Room()).
+  Unit* Cursor() const { return pos; }
+  int32_t Room() const { return static_cast<int32_t>(end - pos); }
+  void Advance(int32_t n) {
+#ifdef KELVO_DEST_WRITER_CHECKED
+    if (n < 0 || n > end - pos) [[unlikely]] std::abort();
+#endif
+    pos += n;
+  }
+
   // Units written so far: the step's destination count.
   int32_t Written() const { return static_cast<int32_t>(pos - start); }
 
