@@ -179,7 +179,7 @@ struct DecodePlan {
   uint16_t single[256];  // decodings of one-byte leads; kNoMapping: not one
   PairPlan pair[256];
   bool asciiIdentity;    // 0x00-0x7F decode to themselves, one byte each
-  bool windows;          // EUC-shaped: the 16-byte windows below apply
+  bool windows;          // EUC-shaped: the windows of euc_windows.h apply
   // For the windows, of each lead 0xA1-0xFE: the address of the decoding of
   // the pair with trail 0x00, so that a pair costs one read indexed by the
   // trail itself (trails are 0xA1-0xFE there, inside the page).
