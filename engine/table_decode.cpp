@@ -310,24 +310,19 @@ inline int32_t AsciiBlocks(const uint8_t* in, int32_t remaining, Unichar* out, i
 //
 // With windows, the mixed loop only steps over what a window gave way to
 // (at most 16 bytes each time) and the windows take over again.
-template <class Step>
-Result PlannedLoop(const DecodePlan& plan, Step plainStep, const char* src, int32_t* srcLength, Unichar* dest,
-                   int32_t* destLength) {
+template <bool windows, class Step>
+Result PlannedLoopOf(const DecodePlan& plan, Step plainStep, const char* src, int32_t* srcLength, Unichar* dest,
+                     int32_t* destLength) {
   const uint8_t* const start = Bytes(src);
   const uint8_t* in = start;
   int32_t remaining = *srcLength > 0 ? *srcLength : 0;
   Unichar* out = dest;
   Unichar* const end = dest + (*destLength > 0 ? *destLength : 0);
   Result result = STATUS_OK;
-#if KELVO_X86_LEVELS
-  const bool windows = plan.windows && kernels::ActiveCpuLevel() >= kernels::CpuLevel::kSsse3;
-#else
-  const bool windows = false;
-#endif
   while (remaining > 0 && out < end) {
     const uint8_t* const before = in;
 #if KELVO_X86_LEVELS
-    if (windows) DecodeWindowsSsse3(plan, in, remaining, out, end);
+    if constexpr (windows) DecodeWindowsSsse3(plan, in, remaining, out, end);
 #endif
     if (plan.asciiIdentity && remaining > 0 && out < end && in[0] < 0x80) {
       const int32_t done = AsciiBlocks(in, remaining, out, static_cast<int32_t>(end - out));
@@ -349,7 +344,7 @@ Result PlannedLoop(const DecodePlan& plan, Step plainStep, const char* src, int3
     bool unsettled = false;
     while (!unsettled && remaining >= 2 && out < end) {
       int32_t room = static_cast<int32_t>(end - out);
-      if (windows && room > 16) room = 16;
+      if constexpr (windows) room = room > 16 ? 16 : room;
       const uint8_t* const stop = in + (remaining - 1 < room ? remaining - 1 : room);
       const uint8_t* const from = in;
       while (in < stop) {
@@ -371,7 +366,7 @@ Result PlannedLoop(const DecodePlan& plan, Step plainStep, const char* src, int3
         in += 2;
       }
       remaining -= static_cast<int32_t>(in - from);
-      if (windows) break;
+      if constexpr (windows) break;
     }
     if (in != before || remaining == 0 || out == end) continue;
     int32_t length;
@@ -387,6 +382,19 @@ Result PlannedLoop(const DecodePlan& plan, Step plainStep, const char* src, int3
   *srcLength = static_cast<int32_t>(in - start);
   *destLength = static_cast<int32_t>(out - dest);
   return result;
+}
+
+// The loop without the windows is a function of its own, so that plans
+// without them (and levels below SSSE3) run the mixed loop as compiled
+// before the windows came.
+template <class Step>
+Result PlannedLoop(const DecodePlan& plan, Step plainStep, const char* src, int32_t* srcLength, Unichar* dest,
+                   int32_t* destLength) {
+#if KELVO_X86_LEVELS
+  if (plan.windows && kernels::ActiveCpuLevel() >= kernels::CpuLevel::kSsse3)
+    return PlannedLoopOf<true>(plan, plainStep, src, srcLength, dest, destLength);
+#endif
+  return PlannedLoopOf<false>(plan, plainStep, src, srcLength, dest, destLength);
 }
 
 inline bool WorthPlanning(const int32_t* srcLength, const int32_t* destLength) {
