@@ -1,11 +1,13 @@
 #include "engine/table_decode.h"
 
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "engine/kernels/ascii_kernels.h"
 #include "engine/kernels/cpu_level.h"
+#include "engine/kernels/euc_windows.h"
 #include "engine/kernels/high_half_kernels.h"
 #include "engine/kernels/vector_target.h"
 #include "engine/scan_sequence_inline.h"
@@ -183,6 +185,23 @@ struct DecodePlan {
   uint16_t single[256];  // decodings of one-byte leads; kNoMapping: not one
   PairPlan pair[256];
   bool asciiIdentity;    // 0x00-0x7F decode to themselves, one byte each
+  bool windows;          // EUC-shaped: the windows of euc_windows.h apply
+  // For the windows, of each lead 0xA1-0xFE: the address of the decoding of
+  // the pair with trail 0x00, so that a pair costs one read indexed by the
+  // trail itself (trails are 0xA1-0xFE there, inside the page).
+  uintptr_t rowBase[256];
+};
+
+// The page of a lead the windows meet but the plan does not settle.
+alignas(64) constexpr uint16_t kNoMappingPage[256] = {
+#define KELVO_NO_MAPPING_16 kNoMapping, kNoMapping, kNoMapping, kNoMapping, kNoMapping, kNoMapping, kNoMapping, \
+                            kNoMapping, kNoMapping, kNoMapping, kNoMapping, kNoMapping, kNoMapping, kNoMapping, \
+                            kNoMapping, kNoMapping
+    KELVO_NO_MAPPING_16, KELVO_NO_MAPPING_16, KELVO_NO_MAPPING_16, KELVO_NO_MAPPING_16,
+    KELVO_NO_MAPPING_16, KELVO_NO_MAPPING_16, KELVO_NO_MAPPING_16, KELVO_NO_MAPPING_16,
+    KELVO_NO_MAPPING_16, KELVO_NO_MAPPING_16, KELVO_NO_MAPPING_16, KELVO_NO_MAPPING_16,
+    KELVO_NO_MAPPING_16, KELVO_NO_MAPPING_16, KELVO_NO_MAPPING_16, KELVO_NO_MAPPING_16,
+#undef KELVO_NO_MAPPING_16
 };
 
 inline void SettleSingle(DecodePlan& plan, uint8_t b, uint16_t value) { plan.single[b] = value; }
@@ -239,7 +258,47 @@ inline void FinishPlan(DecodePlan& plan) {
   plan.asciiIdentity = true;
   for (int b = 0; b < 0x80; ++b)
     if (plan.single[b] != b) plan.asciiIdentity = false;
+  // The windows take bytes 0x00-0x7E as themselves and bytes 0xA1-0xFE as
+  // leads and trails of pairs. They pay only where the settled leads among
+  // 0xA1-0xFE take high trails alone (EUC), so that ordinary text rarely
+  // leaves them; where such a lead also takes low trails (Big5), the mixed
+  // loop stays. Leads outside 0xA1-0xFE never enter a window.
+  bool windows = true;
+  for (int b = 0; b < 0x7F; ++b) windows &= plan.single[b] == b;
+  bool anyPair = false;
+  for (int b = 0xA1; b <= 0xFE; ++b) {
+    const PairPlan& pair = plan.pair[b];
+    windows &= plan.single[b] == kNoMapping;
+    if (pair.trailMask == 0) continue;  // unsettled: a window holding it gives way
+    anyPair = true;
+    windows &= pair.trailLow == 0xA1 && pair.trailSpan == 0xFE - 0xA1;  // high trails alone, all of them
+  }
+  plan.windows = windows && anyPair;
+  if (!plan.windows) return;
+  for (int b = 0; b < 256; ++b) {
+    const PairPlan& pair = plan.pair[b];
+    // An EUC page is indexed by the trail without its top bit: its entry for
+    // trail t is 0x80 entries before t's place, as an address.
+    plan.rowBase[b] = pair.trailMask == 0 ? reinterpret_cast<uintptr_t>(kNoMappingPage)
+                                          : reinterpret_cast<uintptr_t>(pair.page) -
+                                                (pair.trailMask == 0x7F ? 0x80 * sizeof(uint16_t) : 0);
+  }
 }
+
+// ---------------------------------------------------------------------------
+// The windows of euc_windows.h, for plans of EUC shape (FinishPlan).
+
+#if KELVO_X86_LEVELS
+void DecodeWindowsSsse3(const DecodePlan& plan, const uint8_t*& in, int32_t& remaining, Unichar*& out,
+                        Unichar* end) {
+  auto lookup = [&plan](uint8_t lead, uint8_t trail) {
+    uint16_t value;
+    std::memcpy(&value, reinterpret_cast<const void*>(plan.rowBase[lead] + trail * sizeof(uint16_t)), sizeof value);
+    return value;
+  };
+  kernels::DecodeEucWindowsSsse3(lookup, in, remaining, out, end);
+}
+#endif
 
 // Decodes blocks of 16 ASCII bytes at once where the plan decodes ASCII to
 // itself. Returns the bytes done (a multiple of 16).
@@ -254,9 +313,12 @@ inline int32_t AsciiBlocks(const uint8_t* in, int32_t remaining, Unichar* out, i
 // with single bytes (Korean words and the spaces between them), which
 // branches on the kind of each lead rather than leaving the loop at every
 // switch. A lead neither loop takes goes to the plain step.
-template <class Step>
-Result PlannedLoop(const DecodePlan& plan, Step plainStep, const char* src, int32_t* srcLength, Unichar* dest,
-                   int32_t* destLength) {
+//
+// With windows, the mixed loop only steps over what a window gave way to
+// (at most 16 bytes each time) and the windows take over again.
+template <bool windows, class Step>
+Result PlannedLoopOf(const DecodePlan& plan, Step plainStep, const char* src, int32_t* srcLength, Unichar* dest,
+                     int32_t* destLength) {
   const uint8_t* const start = Bytes(src);
   const uint8_t* in = start;
   int32_t remaining = *srcLength > 0 ? *srcLength : 0;
@@ -265,7 +327,10 @@ Result PlannedLoop(const DecodePlan& plan, Step plainStep, const char* src, int3
   Result result = STATUS_OK;
   while (remaining > 0 && out < end) {
     const uint8_t* const before = in;
-    if (plan.asciiIdentity && in[0] < 0x80) {
+#if KELVO_X86_LEVELS
+    if constexpr (windows) DecodeWindowsSsse3(plan, in, remaining, out, end);
+#endif
+    if (plan.asciiIdentity && remaining > 0 && out < end && in[0] < 0x80) {
       const int32_t done = AsciiBlocks(in, remaining, out, static_cast<int32_t>(end - out));
       in += done;
       out += done;
@@ -284,7 +349,8 @@ Result PlannedLoop(const DecodePlan& plan, Step plainStep, const char* src, int3
     // left is followed by the next.
     bool unsettled = false;
     while (!unsettled && remaining >= 2 && out < end) {
-      const int32_t room = static_cast<int32_t>(end - out);
+      int32_t room = static_cast<int32_t>(end - out);
+      if constexpr (windows) room = room > 16 ? 16 : room;
       const uint8_t* const stop = in + (remaining - 1 < room ? remaining - 1 : room);
       const uint8_t* const from = in;
       while (in < stop) {
@@ -306,6 +372,7 @@ Result PlannedLoop(const DecodePlan& plan, Step plainStep, const char* src, int3
         in += 2;
       }
       remaining -= static_cast<int32_t>(in - from);
+      if constexpr (windows) break;
     }
     if (in != before || remaining == 0 || out == end) continue;
     int32_t length;
@@ -321,6 +388,19 @@ Result PlannedLoop(const DecodePlan& plan, Step plainStep, const char* src, int3
   *srcLength = static_cast<int32_t>(in - start);
   *destLength = static_cast<int32_t>(out - dest);
   return result;
+}
+
+// The loop without the windows is a function of its own, so that plans
+// without them (and levels below SSSE3) run the mixed loop as compiled
+// before the windows came.
+template <class Step>
+Result PlannedLoop(const DecodePlan& plan, Step plainStep, const char* src, int32_t* srcLength, Unichar* dest,
+                   int32_t* destLength) {
+#if KELVO_X86_LEVELS
+  if (plan.windows && kernels::ActiveCpuLevel() >= kernels::CpuLevel::kSsse3)
+    return PlannedLoopOf<true>(plan, plainStep, src, srcLength, dest, destLength);
+#endif
+  return PlannedLoopOf<false>(plan, plainStep, src, srcLength, dest, destLength);
 }
 
 inline bool WorthPlanning(const int32_t* srcLength, const int32_t* destLength) {

@@ -76,6 +76,14 @@ class DestWriter {
     *pos++ = unit;
   }
 
+  // For a kernel that writes units itself anywhere in the room: grants all
+  // of it and gives the cursor; Advance(n) then takes the n units the
+  // kernel wrote (n <= Room()).
+  Unit* Cursor() {
+    granted = end;
+    return pos;
+  }
+
   // Units written so far: the step's destination count.
   int32_t Written() const { return static_cast<int32_t>(pos - start); }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "converters/base/dest_writer.h"
+#include "engine/kernels/cpu_level.h"
+#include "engine/kernels/euc_windows.h"
 #include "support/component_constructor.h"
 #include "tables/gbk_table.h"
 
@@ -20,20 +22,54 @@ Unichar GbkDecoder::DecodeBySub(QvPtr<UnicodeDecoder>& decoder, UnicodeDecoder* 
   return unit;
 }
 
+namespace {
+
+#if KELVO_X86_LEVELS
+// GB 2312's rows (both bytes 0xA1-0xFE) in windows of 16 bytes; the codes
+// GbkTable leaves unmapped stop them, for the steps below.
+void DecodeWindows(const uint8_t*& s, const uint8_t* srcEnd, UnicharWriter& out) {
+  // Both bytes are 0xA1-0xFE here, inside the table: no bound to test.
+  auto lookup = [](uint8_t lead, uint8_t trail) {
+    return kGbkTable[static_cast<size_t>(lead - kGbkTableFirstLead) * kGbkTableTrails + (trail - kGbkTableFirstTrail)];
+  };
+  int32_t remaining = static_cast<int32_t>(srcEnd - s);
+  Unichar* const from = out.Cursor();
+  Unichar* cursor = from;
+  kernels::DecodeEucWindowsSsse3(lookup, s, remaining, cursor, from + out.Room());
+  out.Advance(static_cast<int32_t>(cursor - from));
+}
+#endif
+
+}  // namespace
+
 Result GbkDecoder::ConvertNoBuffer(const char* src, int32_t* srcLength, Unichar* dest, int32_t* destLength) {
   const auto* s = reinterpret_cast<const uint8_t*>(src);
   const uint8_t* const srcStart = s;
   const uint8_t* const srcEnd = s + *srcLength;
   UnicharWriter out(dest, *destLength);
   Result res = STATUS_OK;
+#if KELVO_X86_LEVELS
+  // Windows pay on long inputs only; after one gives way, the stretch below
+  // steps over at most 16 bytes before the windows take over again.
+  const bool windows = srcEnd - s >= 64 && kernels::ActiveCpuLevel() >= kernels::CpuLevel::kSsse3;
+#else
+  const bool windows = false;
+#endif
 
   while (s < srcEnd) {
+#if KELVO_X86_LEVELS
+    if (windows) {
+      DecodeWindows(s, srcEnd, out);
+      if (s == srcEnd) break;
+    }
+#endif
     // ASCII and the two-byte codes GbkTable maps, while the room lasts;
     // everything else takes the full steps below, one character at a time.
     // One grant covers the stretch: each character takes at least one byte
     // and writes one unit.
     const int32_t roomLeft = *destLength - out.Written();
-    const int32_t stretch = std::min<int32_t>(static_cast<int32_t>(srcEnd - s) - 1, roomLeft);
+    const int32_t stretch =
+        std::min<int32_t>(static_cast<int32_t>(srcEnd - s) - 1, windows ? std::min(roomLeft, 16) : roomLeft);
     const uint8_t* const stop = s + (stretch > 0 && out.Reserve(stretch) ? stretch : 0);
     while (s < stop) {
       const uint8_t lead = s[0];
