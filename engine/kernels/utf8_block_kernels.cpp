@@ -226,10 +226,44 @@ constexpr std::array<Shuffle, 256> MakeMixedEncodeShuffles() {
   return table;
 }
 
+// The encoder's compaction of 4 units with surrogate pairs among them, each
+// unit's form in a 32-bit lane as the last `len` bytes of the lane, first
+// byte lowest: len is 1 to 3 for a BMP unit, 4 for a high surrogate (the
+// pair's form) and 0 for the low one after it. Indexed by the four lengths
+// in base 5, lane 0 lowest; kPairEncodeBytes holds how many bytes come out.
+constexpr int kPairEncodeIds = 5 * 5 * 5 * 5;
+
+constexpr std::array<Shuffle, kPairEncodeIds> MakePairEncodeShuffles() {
+  std::array<Shuffle, kPairEncodeIds> table{};
+  for (int index = 0; index < kPairEncodeIds; ++index) {
+    Shuffle sh{};
+    for (auto& b : sh.bytes) b = 0x80;
+    int out = 0;
+    for (int k = 0, x = index; k < 4; ++k, x /= 5) {
+      const int len = x % 5;
+      for (int j = 4 - len; j < 4; ++j) sh.bytes[out++] = static_cast<uint8_t>(4 * k + j);
+    }
+    table[index] = sh;
+  }
+  return table;
+}
+
+constexpr std::array<uint8_t, kPairEncodeIds> MakePairEncodeBytes() {
+  std::array<uint8_t, kPairEncodeIds> table{};
+  for (int index = 0; index < kPairEncodeIds; ++index) {
+    int out = 0;
+    for (int k = 0, x = index; k < 4; ++k, x /= 5) out += x % 5;
+    table[index] = static_cast<uint8_t>(out);
+  }
+  return table;
+}
+
 constexpr std::array<Shuffle, kDecodeIds> kDecodeShuffles = MakeDecodeShuffles();
 constexpr std::array<WindowStep, 4096> kWindowSteps = MakeWindowSteps();
 constexpr std::array<Shuffle, 8> kPairShuffles = MakePairShuffles();
 constexpr std::array<Shuffle, 256> kMixedEncode = MakeMixedEncodeShuffles();
+constexpr std::array<Shuffle, kPairEncodeIds> kPairEncode = MakePairEncodeShuffles();
+constexpr std::array<uint8_t, kPairEncodeIds> kPairEncodeBytes = MakePairEncodeBytes();
 
 // --- Keeping the caller's units past the output -----------------------------
 
@@ -485,7 +519,9 @@ constexpr ptrdiff_t kDecodeReach32 = 32 + 40;
 
 // --- Encoding 8 units -------------------------------------------------------------
 
-constexpr ptrdiff_t kEncodeReach = 28;  // the furthest any 8-unit step stores past d
+// The furthest any 8-unit step stores past d: a store of 16 after up to 16
+// bytes (four pairs) of the first half.
+constexpr ptrdiff_t kEncodeReach = 32;
 
 KELVO_INLINE_SSSE3 __m128i Select(__m128i mask, __m128i yes, __m128i no) {
   return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
@@ -522,6 +558,70 @@ KELVO_INLINE_SSSE3 void Encode8(__m128i v, uint8_t*& dRef, GuardRing<uint8_t>& g
   d += kMixedEncode[index0].bytes[15];
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi8(_mm_unpackhi_epi16(first2, last), shuffle1));
   dRef = d + kMixedEncode[index1].bytes[15];
+}
+
+// The forms of 4 units, one per 32-bit lane as the last bytes of the lane
+// (see kPairEncode): v the units widened to 32 bits, next the units after
+// each, pair the lanes holding a high surrogate (which `next` completes).
+KELVO_INLINE_SSSE3 __m128i PairLanes(__m128i v, __m128i next, __m128i pair) {
+  const __m128i cp = Select(pair, _mm_sub_epi32(_mm_add_epi32(_mm_slli_epi32(v, 10), next), _mm_set1_epi32(0x35FDC00)), v);
+  const __m128i from80 = _mm_cmpgt_epi32(cp, _mm_set1_epi32(0x7F));
+  const __m128i from800 = _mm_cmpgt_epi32(cp, _mm_set1_epi32(0x7FF));
+  // Byte 3: the last continuation; byte 2: a continuation or a 2-byte
+  // lead; byte 1: a continuation or a 3-byte lead; byte 0: a 4-byte lead.
+  const __m128i byte3 = _mm_or_si128(_mm_and_si128(_mm_slli_epi32(cp, 24), _mm_set1_epi32(0x3F000000)),
+                                     _mm_set1_epi32(static_cast<int>(0x80000000u)));
+  const __m128i shifted10 = _mm_slli_epi32(cp, 10);
+  const __m128i byte2 = Select(from800, _mm_or_si128(_mm_and_si128(shifted10, _mm_set1_epi32(0x3F0000)), _mm_set1_epi32(0x800000)),
+                               _mm_or_si128(_mm_and_si128(shifted10, _mm_set1_epi32(0x1F0000)), _mm_set1_epi32(0xC00000)));
+  const __m128i shifted4 = _mm_srli_epi32(cp, 4);
+  const __m128i byte1 = Select(pair, _mm_or_si128(_mm_and_si128(shifted4, _mm_set1_epi32(0x3F00)), _mm_set1_epi32(0x8000)),
+                               _mm_or_si128(_mm_and_si128(shifted4, _mm_set1_epi32(0x0F00)), _mm_set1_epi32(0xE000)));
+  const __m128i byte0 = _mm_or_si128(_mm_srli_epi32(cp, 18), _mm_set1_epi32(0xF0));
+  const __m128i multi = _mm_or_si128(_mm_or_si128(byte3, byte2), _mm_or_si128(byte1, byte0));
+  return Select(from80, multi, _mm_slli_epi32(cp, 24));
+}
+
+// Encodes the 8 units at s, surrogates among them, without a branch on
+// where they are, when every surrogate is part of a pair: a high surrogate
+// in lane 7 takes the unit after the 8 with it. Needs 9 units at s. False
+// at a lone surrogate, with nothing written.
+KELVO_INLINE_SSSE3 bool Encode8Pairs(const Unichar*& s, uint8_t*& dRef, GuardRing<uint8_t>& guard) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 1));
+  const __m128i top6 = _mm_set1_epi16(static_cast<short>(0xFC00));
+  const __m128i lowCode = _mm_set1_epi16(static_cast<short>(0xDC00));
+  const __m128i high = _mm_cmpeq_epi16(_mm_and_si128(v, top6), _mm_set1_epi16(static_cast<short>(0xD800)));
+  const __m128i low = _mm_cmpeq_epi16(_mm_and_si128(v, top6), lowCode);
+  const __m128i nextLow = _mm_cmpeq_epi16(_mm_and_si128(next, top6), lowCode);
+  const unsigned highBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(high, high))) & 0xFF;
+  const unsigned lowBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, low))) & 0xFF;
+  const unsigned nextLowBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(nextLow, nextLow))) & 0xFF;
+  // Every low surrogate right after a high one, and the other way round.
+  if (lowBits != ((highBits << 1) & 0xFF) || (highBits & ~nextLowBits & 0x80) != 0) return false;
+  // Lengths: 1, +1 from 0x80, +1 from 0x800, +1 for a high surrogate, and
+  // 0 for a low one (1 + 1 + 1 - 3); the masks are -1 where they hold.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i below80 = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
+  const __m128i below800 = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))), zero);
+  const __m128i len = _mm_add_epi16(_mm_sub_epi16(_mm_add_epi16(_mm_set1_epi16(3), _mm_add_epi16(below80, below800)), high),
+                                    _mm_add_epi16(low, _mm_add_epi16(low, low)));
+  const __m128i weighted = _mm_madd_epi16(len, _mm_setr_epi16(1, 5, 25, 125, 1, 5, 25, 125));
+  const __m128i sums = _mm_add_epi32(weighted, _mm_srli_si128(weighted, 4));
+  const unsigned index0 = static_cast<unsigned>(_mm_cvtsi128_si32(sums));
+  const unsigned index1 = static_cast<unsigned>(_mm_extract_epi16(sums, 4));
+  const __m128i lanes0 = PairLanes(_mm_unpacklo_epi16(v, zero), _mm_unpacklo_epi16(next, zero), _mm_unpacklo_epi16(high, high));
+  const __m128i lanes1 = PairLanes(_mm_unpackhi_epi16(v, zero), _mm_unpackhi_epi16(next, zero), _mm_unpackhi_epi16(high, high));
+  uint8_t* d = dRef;
+  guard.Before<true>(d, kEncodeReach);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                   _mm_shuffle_epi8(lanes0, _mm_load_si128(reinterpret_cast<const __m128i*>(kPairEncode[index0].bytes))));
+  d += kPairEncodeBytes[index0];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                   _mm_shuffle_epi8(lanes1, _mm_load_si128(reinterpret_cast<const __m128i*>(kPairEncode[index1].bytes))));
+  dRef = d + kPairEncodeBytes[index1];
+  s += 8 + (highBits >> 7);
+  return true;
 }
 
 // Encodes the 8 units at s, a surrogate among them: the SSE2 block kernel,
@@ -603,6 +703,7 @@ KELVO_TARGET_SSSE3 void EncodeUtf8Plain(const Unichar*& sRef, const Unichar* end
   while (end - s >= 8 && dend - d >= GuardRing<uint8_t>::RoomFor(kEncodeReach)) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     if (HasSurrogate(v)) {
+      if (end - s >= 9 && Encode8Pairs(s, d, guard)) continue;
       if (!Encode8WithPairs(s, d, dend)) break;
       continue;
     }
@@ -696,9 +797,11 @@ KELVO_TARGET_AVX2 void EncodeUtf8Plain(const Unichar*& sRef, const Unichar* end,
       continue;
     }
     for (int half = 0; half < 2; ++half) {
+      if (end - s < 8) break;
       const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
       if (dend - d < GuardRing<uint8_t>::RoomFor(kEncodeReach)) goto done;
       if (HasSurrogate(h)) {
+        if (end - s >= 9 && Encode8Pairs(s, d, guard)) continue;
         if (!Encode8WithPairs(s, d, dend)) goto done;
         break;  // 7 or 8 units done: load afresh
       } else {

@@ -331,6 +331,46 @@ TEST(Utf8BlockKernels, EncodeEveryRoomAndEveryLoneSurrogateOffset) {
   }
 }
 
+// Blocks of 8 with pairs: a pair, a lone surrogate or a pair cut by the end
+// of the input at every unit of the first blocks, after units of each
+// length; a high surrogate in a block's last lane takes its low one from the
+// next block, and the block after starts a unit later.
+TEST(Utf8BlockKernels, EncodePairsAtEveryLane) {
+  const std::u16string pair = u"\U0001F600";
+  const std::u16string hangul = u"\uAC00";
+  struct Case {
+    const char* name;
+    std::u16string filler;
+  };
+  const Case fillers[] = {{"ascii", u"a"}, {"latin", u"\u00E9"}, {"cjk", u"\u4E2D"}, {"top", u"\uFFFF"}};
+  const std::u16string inserts[] = {pair,
+                                    pair + pair,
+                                    pair + hangul + pair,
+                                    std::u16string(1, 0xD83D),
+                                    std::u16string(1, 0xDE00),
+                                    std::u16string(1, 0xDE00) + pair,
+                                    std::u16string(1, 0xD83D) + u"a"};
+  for (const Level& level : VectorLevels()) {
+    for (const Case& c : fillers) {
+      for (const std::u16string& insert : inserts) {
+        for (size_t at = 0; at <= 20; ++at) {
+          std::u16string text;
+          for (size_t i = 0; i < at; ++i) text += c.filler;
+          text += insert;
+          std::u16string full = text;
+          for (size_t i = 0; i < 40; ++i) full += i % 5 == 4 ? pair : c.filler;
+          SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(at));
+          for (const std::u16string* t : {&text, &full}) {
+            const size_t bytes = RunEncode(&kernels::scalar::EncodeUtf8Plain, *t, 4 * t->size()).bytes.size();
+            for (size_t room : {bytes, bytes + 63, bytes + 64, bytes + 65, bytes + kSpareRoom})
+              CheckEncode(level, *t, room);
+          }
+        }
+      }
+    }
+  }
+}
+
 // --- The CPU level ------------------------------------------------------------
 
 TEST(CpuLevel, NamesAndCapping) {
