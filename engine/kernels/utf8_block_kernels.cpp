@@ -258,7 +258,27 @@ constexpr std::array<uint8_t, kPairEncodeIds> MakePairEncodeBytes() {
   return table;
 }
 
+// The shuffle that packs the 16-bit lanes whose bit is set in an 8-bit
+// mask to the front, in order.
+constexpr std::array<Shuffle, 256> MakeCompressShuffles() {
+  std::array<Shuffle, 256> table{};
+  for (int mask = 0; mask < 256; ++mask) {
+    Shuffle sh{};
+    for (auto& b : sh.bytes) b = 0x80;
+    int out = 0;
+    for (int j = 0; j < 8; ++j) {
+      if (mask & (1 << j)) {
+        sh.bytes[out++] = static_cast<uint8_t>(2 * j);
+        sh.bytes[out++] = static_cast<uint8_t>(2 * j + 1);
+      }
+    }
+    table[mask] = sh;
+  }
+  return table;
+}
+
 constexpr std::array<Shuffle, kDecodeIds> kDecodeShuffles = MakeDecodeShuffles();
+constexpr std::array<Shuffle, 256> kCompress = MakeCompressShuffles();
 constexpr std::array<WindowStep, 4096> kWindowSteps = MakeWindowSteps();
 constexpr std::array<Shuffle, 8> kPairShuffles = MakePairShuffles();
 constexpr std::array<Shuffle, 256> kMixedEncode = MakeMixedEncodeShuffles();
@@ -723,6 +743,79 @@ namespace avx2 {
 
 KELVO_INLINE_AVX2 __m256i Table32(__m128i t) { return _mm256_broadcastsi128_si256(t); }
 
+// Decodes the characters that end in the checked block `in` of 32 bytes
+// with no branch on how they are mixed: at every byte the unit that would
+// end there is computed from the byte and the bytes before it (prev1 to
+// prev3), and the units at the bytes that end a character (those before a
+// byte that is not a continuation) are packed together, 8 bytes' worth at
+// a time. A 4-byte form gives its high surrogate at its third byte, its
+// low one at its last (kFour: the block may hold them). Takes the
+// characters of bytes `done` (those before it already out) up to `upto`
+// (where the characters going on past the block start). Writes up to 8
+// units past the output.
+template <bool kFour>
+KELVO_INLINE_AVX2 void DecodeBlock(__m256i in, __m256i prev1, __m256i prev2, __m256i prev3, unsigned done,
+                                   unsigned upto, Unichar*& dRef) {
+  Unichar* d = dRef;
+  const __m256i nonAscii = _mm256_cmpgt_epi8(_mm256_setzero_si256(), in);
+  // Continuation bytes are 0x80-0xBF, below -64 as signed bytes.
+  const __m256i prevCont = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), prev1);
+  const uint32_t cont = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), in)));
+  uint32_t ends = ~(cont >> 1);
+  // Low byte of the unit: 6 bits of the last byte, 2 of the one before (a
+  // 2-byte lead or the middle of 3); high byte: 4 more bits of the byte
+  // before (a 2-byte lead's bit 5 is clear), and the 4 bits of a 3-byte lead.
+  // The 16-bit shifts move no bit across a byte that the masks keep.
+  __m256i lo = _mm256_blendv_epi8(
+      in,
+      _mm256_or_si256(_mm256_and_si256(in, _mm256_set1_epi8(0x3F)),
+                      _mm256_and_si256(_mm256_slli_epi16(prev1, 6), _mm256_set1_epi8(static_cast<char>(0xC0)))),
+      nonAscii);
+  const __m256i fromPrev = _mm256_srli_epi16(_mm256_and_si256(prev1, _mm256_set1_epi8(0x3C)), 2);
+  __m256i hi = _mm256_and_si256(
+      nonAscii, _mm256_or_si256(fromPrev, _mm256_and_si256(prevCont, _mm256_and_si256(_mm256_slli_epi16(prev2, 4),
+                                                                                     _mm256_set1_epi8(static_cast<char>(0xF0))))));
+  if constexpr (kFour) {
+    const __m256i top = _mm256_set1_epi8(static_cast<char>(0xEF));
+    // Lead F0-F4 two bytes back: the third byte, which gives the high
+    // surrogate D800 + (bits 10-20 of the character) - 0x40; three back:
+    // the last byte, whose low surrogate is DC00 and 10 bits.
+    const __m256i third = _mm256_cmpeq_epi8(_mm256_subs_epu8(prev2, top), _mm256_setzero_si256());
+    const __m256i fourth = _mm256_cmpeq_epi8(_mm256_subs_epu8(prev3, top), _mm256_setzero_si256());
+    const uint32_t thirds = ~static_cast<uint32_t>(_mm256_movemask_epi8(third));
+    ends |= thirds;
+    const __m256i lowHi = _mm256_or_si256(_mm256_and_si256(fromPrev, _mm256_set1_epi8(0x03)),
+                                          _mm256_set1_epi8(static_cast<char>(0xDC)));
+    hi = _mm256_blendv_epi8(lowHi, hi, fourth);
+    // The high surrogate: bits 10-17 (6 of the byte before, 2 of this one)
+    // less 0x40, borrowing from bits 18-20 (the lead's 3) when they are
+    // below 0x40.
+    const __m256i bits10 = _mm256_or_si256(
+        _mm256_and_si256(_mm256_slli_epi16(prev1, 2), _mm256_set1_epi8(static_cast<char>(0xFC))),
+        _mm256_and_si256(_mm256_srli_epi16(in, 4), _mm256_set1_epi8(0x03)));
+    const __m256i borrow =
+        _mm256_cmpeq_epi8(_mm256_and_si256(prev1, _mm256_set1_epi8(0x30)), _mm256_setzero_si256());
+    const __m256i highLo = _mm256_sub_epi8(bits10, _mm256_set1_epi8(0x40));
+    const __m256i highHi = _mm256_or_si256(
+        _mm256_add_epi8(_mm256_and_si256(prev2, _mm256_set1_epi8(0x07)), borrow), _mm256_set1_epi8(static_cast<char>(0xD8)));
+    lo = _mm256_blendv_epi8(highLo, lo, third);
+    hi = _mm256_blendv_epi8(highHi, hi, third);
+  }
+  ends &= (~uint32_t{0} << done) & static_cast<uint32_t>((uint64_t{1} << upto) - 1);
+  // Lanes of bytes 0-7 and 16-23, and of 8-15 and 24-31.
+  const __m256i units0 = _mm256_unpacklo_epi8(lo, hi);
+  const __m256i units1 = _mm256_unpackhi_epi8(lo, hi);
+  const __m128i groups[4] = {_mm256_castsi256_si128(units0), _mm256_castsi256_si128(units1),
+                             _mm256_extracti128_si256(units0, 1), _mm256_extracti128_si256(units1, 1)};
+  for (int g = 0; g < 4; ++g) {
+    const unsigned mask = (ends >> (8 * g)) & 0xFF;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                     _mm_shuffle_epi8(groups[g], _mm_load_si128(reinterpret_cast<const __m128i*>(kCompress[mask].bytes))));
+    d += std::popcount(mask);
+  }
+  dRef = d;
+}
+
 KELVO_TARGET_AVX2 void DecodeUtf8Plain(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef, Unichar* dend) {
   const uint8_t* s = sRef;
   Unichar* d = dRef;
@@ -761,7 +854,29 @@ KELVO_TARGET_AVX2 void DecodeUtf8Plain(const uint8_t*& sRef, const uint8_t* end,
           _mm256_cmpeq_epi8(in, _mm256_set1_epi8(static_cast<char>(0xBF))));
       const __m256i faults = _mm256_or_si256(_mm256_xor_si256(special, must), bom);
       if (!_mm256_testz_si256(faults, faults)) break;
+      const uint8_t* const checkedBefore = checked;
       checked = block + 32 - OpenTail(block + 32);
+      // The whole block at once, once every character before it is out:
+      // the characters ending in the block before, and a 4-byte form cut
+      // after its third byte, whose high surrogate belongs to that block.
+      guard.Before(d, kDecodeReach32);
+      const uint8_t* const catchUp = checkedBefore == block - 3 && block[-3] >= 0xF0 ? block + 1 : checkedBefore;
+      if (s < catchUp) scalar::DecodeUtf8Plain(s, catchUp, d, dend);
+      if (s < catchUp) break;
+      // The ASCII stretches of DecodeChecked may have gone up to 3 bytes
+      // into the block.
+      const unsigned done = static_cast<unsigned>(s > block ? s - block : 0);
+      const unsigned upto = static_cast<unsigned>(checked - block);
+      const __m256i lead4 = _mm256_subs_epu8(_mm256_max_epu8(in, prev3), _mm256_set1_epi8(static_cast<char>(0xEF)));
+      if (_mm256_testz_si256(lead4, lead4)) {
+        DecodeBlock<false>(in, prev1, prev2, prev3, done, upto, d);
+      } else {
+        DecodeBlock<true>(in, prev1, prev2, prev3, done, upto, d);
+      }
+      s = checked;
+      prev = in;
+      block += 32;
+      continue;
     }
     prev = in;
     block += 32;

@@ -117,10 +117,13 @@ const std::vector<std::string>& ValidPieces() {
   return pieces;
 }
 
-// Every kind of byte the kernels must leave to the decoder's rules.
+// Every kind of byte the kernels must leave to the decoder's rules; a
+// fault may start with a plain character (`plain` bytes) that the kernels
+// may take, as the scalar form does.
 struct Fault {
   const char* kind;
   std::string bytes;
+  size_t plain = 0;
 };
 const std::vector<Fault>& Faults() {
   static const std::vector<Fault> faults = {
@@ -133,7 +136,7 @@ const std::vector<Fault>& Faults() {
       {"6-byte", Bytes({0xFC, 0x84, 0x80, 0x80, 0x80, 0x80})}, {"FE", Bytes({0xFE})}, {"FF", Bytes({0xFF})},
       {"truncated 2", Bytes({0xC3})},              {"truncated 3", Bytes({0xE2, 0x82})},
       {"truncated 4", Bytes({0xF0, 0x9F, 0x98})},  {"stray", Bytes({0x80})}, {"stray", Bytes({0xBF})},
-      {"stray after 2", Bytes({0xC3, 0xA9, 0x80})}, {"stray after 4", Bytes({0xF0, 0x9F, 0x98, 0x80, 0x80})},
+      {"stray after 2", Bytes({0xC3, 0xA9, 0x80}), 2}, {"stray after 4", Bytes({0xF0, 0x9F, 0x98, 0x80, 0x80}), 4},
       {"U+FEFF", Bytes({0xEF, 0xBB, 0xBF})},
   };
   return faults;
@@ -199,7 +202,7 @@ TEST(Utf8BlockKernels, DecodeStopsBeforeEveryFaultAtEveryOffset) {
           while (pos < background.size() && (static_cast<uint8_t>(background[pos]) & 0xC0) == 0x80) ++pos;
           const std::string text = background.substr(0, pos) + fault.bytes + background.substr(pos);
           const DecodeOutcome vec = RunDecode(level.decode, text, text.size() + kSpareRoom);
-          ASSERT_LE(vec.consumed, pos) << kernels::CpuLevelName(level.level) << " " << Hex(text);
+          ASSERT_LE(vec.consumed, pos + fault.plain) << kernels::CpuLevelName(level.level) << " " << Hex(text);
           CheckDecode(level, text, text.size() + kSpareRoom);
           CheckDecode(level, text, 50);
         }
