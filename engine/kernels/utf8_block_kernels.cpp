@@ -833,6 +833,18 @@ KELVO_TARGET_AVX2 void DecodeUtf8Plain(const uint8_t*& sRef, const uint8_t* end,
     if (_mm256_movemask_epi8(in) == 0) {
       if (checked != block) break;
       checked = block + 32;
+      if (s == block) {
+        // Where the block before ended (as every block decoded at once
+        // does): widened as it is.
+        guard.Before(d, kDecodeReach32);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(in)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(in, 1)));
+        s += 32;
+        d += 32;
+        prev = in;
+        block += 32;
+        continue;
+      }
     } else {
       // The bytes before each byte: the block moved by 1, 2, 3, its first
       // bytes taken from the end of the block before.
