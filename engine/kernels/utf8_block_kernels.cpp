@@ -531,6 +531,52 @@ KELVO_INLINE_SSSE3 bool DecodeChecked(const uint8_t*& sRef, const uint8_t* check
   return true;
 }
 
+KELVO_INLINE_SSSE3 __m128i Select(__m128i mask, __m128i yes, __m128i no) {
+  return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+// The 16 units that would end at each of the 16 checked bytes `in`, from
+// the byte and the three before it (p1 to p3), as in the AVX2 DecodeBlock:
+// units0 for bytes 0-7, units1 for bytes 8-15.
+template <bool kFour>
+KELVO_INLINE_SSSE3 void ByteUnits(__m128i in, __m128i p1, __m128i p2, __m128i p3, __m128i& units0, __m128i& units1) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i nonAscii = _mm_cmpgt_epi8(zero, in);
+  const __m128i prevCont = _mm_cmpgt_epi8(_mm_set1_epi8(-64), p1);
+  __m128i lo = Select(nonAscii,
+                      _mm_or_si128(_mm_and_si128(in, _mm_set1_epi8(0x3F)),
+                                   _mm_and_si128(_mm_slli_epi16(p1, 6), _mm_set1_epi8(static_cast<char>(0xC0)))),
+                      in);
+  const __m128i fromPrev = _mm_srli_epi16(_mm_and_si128(p1, _mm_set1_epi8(0x3C)), 2);
+  __m128i hi = _mm_and_si128(
+      nonAscii, _mm_or_si128(fromPrev, _mm_and_si128(prevCont, _mm_and_si128(_mm_slli_epi16(p2, 4),
+                                                                            _mm_set1_epi8(static_cast<char>(0xF0))))));
+  if constexpr (kFour) {
+    const __m128i top = _mm_set1_epi8(static_cast<char>(0xEF));
+    const __m128i third = _mm_cmpgt_epi8(_mm_subs_epu8(p2, top), zero);   // the lead 2 back is F0-F4
+    const __m128i fourth = _mm_cmpgt_epi8(_mm_subs_epu8(p3, top), zero);  // 3 back
+    const __m128i lowHi = _mm_or_si128(_mm_and_si128(fromPrev, _mm_set1_epi8(0x03)), _mm_set1_epi8(static_cast<char>(0xDC)));
+    hi = Select(fourth, lowHi, hi);
+    const __m128i bits10 = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(p1, 2), _mm_set1_epi8(static_cast<char>(0xFC))),
+                                        _mm_and_si128(_mm_srli_epi16(in, 4), _mm_set1_epi8(0x03)));
+    const __m128i borrow = _mm_cmpeq_epi8(_mm_and_si128(p1, _mm_set1_epi8(0x30)), zero);
+    const __m128i highLo = _mm_sub_epi8(bits10, _mm_set1_epi8(0x40));
+    const __m128i highHi =
+        _mm_or_si128(_mm_add_epi8(_mm_and_si128(p2, _mm_set1_epi8(0x07)), borrow), _mm_set1_epi8(static_cast<char>(0xD8)));
+    lo = Select(third, highLo, lo);
+    hi = Select(third, highHi, hi);
+  }
+  units0 = _mm_unpacklo_epi8(lo, hi);
+  units1 = _mm_unpackhi_epi8(lo, hi);
+}
+
+// Packs the units of the bytes whose bit is set in `ends`, 8 at a time.
+KELVO_INLINE_SSSE3 void PackUnits(__m128i units, unsigned ends, Unichar*& d) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                   _mm_shuffle_epi8(units, _mm_load_si128(reinterpret_cast<const __m128i*>(kCompress[ends & 0xFF].bytes))));
+  d += std::popcount(ends & 0xFF);
+}
+
 // The reach past the output at the start of a block of 32 bytes that the
 // block's decoding may write up to: the block, what the block before left
 // (up to 12 + 3 bytes), 3 ASCII bytes read past the checked ones, a 16-unit
@@ -542,10 +588,6 @@ constexpr ptrdiff_t kDecodeReach32 = 32 + 40;
 // The furthest any 8-unit step stores past d: a store of 16 after up to 16
 // bytes (four pairs) of the first half.
 constexpr ptrdiff_t kEncodeReach = 32;
-
-KELVO_INLINE_SSSE3 __m128i Select(__m128i mask, __m128i yes, __m128i no) {
-  return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-}
 
 // Encodes the 8 units v (none a surrogate) at d: up to three bytes in a
 // 32-bit lane per unit, packed four lanes at a time by a shuffle the lanes'
@@ -689,7 +731,47 @@ KELVO_TARGET_SSSE3 void DecodeUtf8Plain(const uint8_t*& sRef, const uint8_t* end
       const __m128i faults1 = Faults(in1, _mm_alignr_epi8(in1, in0, 15), _mm_alignr_epi8(in1, in0, 14),
                                      _mm_alignr_epi8(in1, in0, 13));
       if (_mm_movemask_epi8(_mm_cmpeq_epi8(faults1, zero)) == 0xFFFF) {
+        const uint8_t* const checkedBefore = checked;
         checked = block + 32 - OpenTail(block + 32);
+        // The whole 32 at once, as with AVX2 (see DecodeBlock there).
+        guard.Before(d, kDecodeReach32);
+        const uint8_t* const catchUp = checkedBefore == block - 3 && block[-3] >= 0xF0 ? block + 1 : checkedBefore;
+        if (s < catchUp) scalar::DecodeUtf8Plain(s, catchUp, d, dend);
+        if (s < catchUp) break;
+        const unsigned done = static_cast<unsigned>(s > block ? s - block : 0);
+        const unsigned upto = static_cast<unsigned>(checked - block);
+        const __m128i cont0 = _mm_cmpgt_epi8(_mm_set1_epi8(-64), in0);
+        const __m128i cont1 = _mm_cmpgt_epi8(_mm_set1_epi8(-64), in1);
+        const uint32_t cont = static_cast<uint32_t>(_mm_movemask_epi8(cont0)) |
+                              static_cast<uint32_t>(_mm_movemask_epi8(cont1)) << 16;
+        uint32_t ends = ~(cont >> 1);
+        const __m128i a1 = _mm_alignr_epi8(in0, prev, 15), a2 = _mm_alignr_epi8(in0, prev, 14),
+                      a3 = _mm_alignr_epi8(in0, prev, 13);
+        const __m128i b1 = _mm_alignr_epi8(in1, in0, 15), b2 = _mm_alignr_epi8(in1, in0, 14),
+                      b3 = _mm_alignr_epi8(in1, in0, 13);
+        const __m128i top = _mm_set1_epi8(static_cast<char>(0xEF));
+        const __m128i lead2 = _mm_or_si128(_mm_subs_epu8(a2, top), _mm_subs_epu8(b2, top));
+        const __m128i lead3 = _mm_or_si128(_mm_subs_epu8(a3, top), _mm_subs_epu8(b3, top));
+        __m128i u0, u1, u2, u3;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(lead2, lead3), zero)) == 0xFFFF) {
+          ByteUnits<false>(in0, a1, a2, a3, u0, u1);
+          ByteUnits<false>(in1, b1, b2, b3, u2, u3);
+        } else {
+          // Third bytes of 4-byte forms give a unit too.
+          ends |= static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_subs_epu8(a2, top), zero))) |
+                  static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_subs_epu8(b2, top), zero))) << 16;
+          ByteUnits<true>(in0, a1, a2, a3, u0, u1);
+          ByteUnits<true>(in1, b1, b2, b3, u2, u3);
+        }
+        ends &= (~uint32_t{0} << done) & static_cast<uint32_t>((uint64_t{1} << upto) - 1);
+        PackUnits(u0, ends, d);
+        PackUnits(u1, ends >> 8, d);
+        PackUnits(u2, ends >> 16, d);
+        PackUnits(u3, ends >> 24, d);
+        s = checked;
+        prev = in1;
+        block += 32;
+        continue;
       } else {
         // The first half is plain: decode up to it, then stop.
         checked = block + 16 - OpenTail(block + 16);
@@ -923,11 +1005,16 @@ KELVO_TARGET_AVX2 void EncodeUtf8Plain(const Unichar*& sRef, const Unichar* end,
       d += 16;
       continue;
     }
+    // Both halves the same way when a surrogate is among the 16: in
+    // emoji text that is most blocks of 16, but only every other half.
+    const __m256i surrogates = _mm256_cmpeq_epi16(_mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xF800))),
+                                                  _mm256_set1_epi16(static_cast<short>(0xD800)));
+    const bool pairs = !_mm256_testz_si256(surrogates, surrogates);
     for (int half = 0; half < 2; ++half) {
       if (end - s < 8) break;
       const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
       if (dend - d < GuardRing<uint8_t>::RoomFor(kEncodeReach)) goto done;
-      if (HasSurrogate(h)) {
+      if (pairs) {
         if (end - s >= 9 && Encode8Pairs(s, d, guard)) continue;
         if (!Encode8WithPairs(s, d, dend)) goto done;
         break;  // 7 or 8 units done: load afresh
