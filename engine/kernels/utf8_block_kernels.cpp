@@ -227,7 +227,7 @@ constexpr std::array<Shuffle, 256> MakeMixedEncodeShuffles() {
 }
 
 // The encoder's compaction of 4 units with surrogate pairs among them, each
-// unit's form in a 32-bit lane as the last `len` bytes of the lane, first
+// unit's form in a 32-bit lane as the first `len` bytes of the lane, first
 // byte lowest: len is 1 to 3 for a BMP unit, 4 for a high surrogate (the
 // pair's form) and 0 for the low one after it. Indexed by the four lengths
 // in base 5, lane 0 lowest; kPairEncodeBytes holds how many bytes come out.
@@ -241,7 +241,7 @@ constexpr std::array<Shuffle, kPairEncodeIds> MakePairEncodeShuffles() {
     int out = 0;
     for (int k = 0, x = index; k < 4; ++k, x /= 5) {
       const int len = x % 5;
-      for (int j = 4 - len; j < 4; ++j) sh.bytes[out++] = static_cast<uint8_t>(4 * k + j);
+      for (int j = 0; j < len; ++j) sh.bytes[out++] = static_cast<uint8_t>(4 * k + j);
     }
     table[index] = sh;
   }
@@ -622,28 +622,6 @@ KELVO_INLINE_SSSE3 void Encode8(__m128i v, uint8_t*& dRef, GuardRing<uint8_t>& g
   dRef = d + kMixedEncode[index1].bytes[15];
 }
 
-// The forms of 4 units, one per 32-bit lane as the last bytes of the lane
-// (see kPairEncode): v the units widened to 32 bits, next the units after
-// each, pair the lanes holding a high surrogate (which `next` completes).
-KELVO_INLINE_SSSE3 __m128i PairLanes(__m128i v, __m128i next, __m128i pair) {
-  const __m128i cp = Select(pair, _mm_sub_epi32(_mm_add_epi32(_mm_slli_epi32(v, 10), next), _mm_set1_epi32(0x35FDC00)), v);
-  const __m128i from80 = _mm_cmpgt_epi32(cp, _mm_set1_epi32(0x7F));
-  const __m128i from800 = _mm_cmpgt_epi32(cp, _mm_set1_epi32(0x7FF));
-  // Byte 3: the last continuation; byte 2: a continuation or a 2-byte
-  // lead; byte 1: a continuation or a 3-byte lead; byte 0: a 4-byte lead.
-  const __m128i byte3 = _mm_or_si128(_mm_and_si128(_mm_slli_epi32(cp, 24), _mm_set1_epi32(0x3F000000)),
-                                     _mm_set1_epi32(static_cast<int>(0x80000000u)));
-  const __m128i shifted10 = _mm_slli_epi32(cp, 10);
-  const __m128i byte2 = Select(from800, _mm_or_si128(_mm_and_si128(shifted10, _mm_set1_epi32(0x3F0000)), _mm_set1_epi32(0x800000)),
-                               _mm_or_si128(_mm_and_si128(shifted10, _mm_set1_epi32(0x1F0000)), _mm_set1_epi32(0xC00000)));
-  const __m128i shifted4 = _mm_srli_epi32(cp, 4);
-  const __m128i byte1 = Select(pair, _mm_or_si128(_mm_and_si128(shifted4, _mm_set1_epi32(0x3F00)), _mm_set1_epi32(0x8000)),
-                               _mm_or_si128(_mm_and_si128(shifted4, _mm_set1_epi32(0x0F00)), _mm_set1_epi32(0xE000)));
-  const __m128i byte0 = _mm_or_si128(_mm_srli_epi32(cp, 18), _mm_set1_epi32(0xF0));
-  const __m128i multi = _mm_or_si128(_mm_or_si128(byte3, byte2), _mm_or_si128(byte1, byte0));
-  return Select(from80, multi, _mm_slli_epi32(cp, 24));
-}
-
 // Encodes the 8 units at s, surrogates among them, without a branch on
 // where they are, when every surrogate is part of a pair: a high surrogate
 // in lane 7 takes the unit after the 8 with it. Needs 9 units at s. False
@@ -672,8 +650,31 @@ KELVO_INLINE_SSSE3 bool Encode8Pairs(const Unichar*& s, uint8_t*& dRef, GuardRin
   const __m128i sums = _mm_add_epi32(weighted, _mm_srli_si128(weighted, 4));
   const unsigned index0 = static_cast<unsigned>(_mm_cvtsi128_si32(sums));
   const unsigned index1 = static_cast<unsigned>(_mm_extract_epi16(sums, 4));
-  const __m128i lanes0 = PairLanes(_mm_unpacklo_epi16(v, zero), _mm_unpacklo_epi16(next, zero), _mm_unpacklo_epi16(high, high));
-  const __m128i lanes1 = PairLanes(_mm_unpackhi_epi16(v, zero), _mm_unpackhi_epi16(next, zero), _mm_unpackhi_epi16(high, high));
+  // Bytes 0 and 1 of each form in a 16-bit lane, bytes 2 and 3 in another,
+  // as in Encode8; a high surrogate holds the whole form of its pair: with
+  // x = bits 10-20 of the character = (high & 0x3FF) + 0x40, the bytes are
+  // F0 | x >> 8, 80 | (x >> 2) & 3F, 80 | (x & 3) << 4 | (low >> 6) & F,
+  // 80 | low & 3F.
+  const __m128i low6 = _mm_set1_epi16(0x3F);
+  const __m128i cont = _mm_set1_epi16(0x80);
+  const __m128i last = _mm_or_si128(_mm_and_si128(v, low6), cont);
+  const __m128i middle = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 6), low6), cont);
+  const __m128i lead2 = _mm_or_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0xC0));
+  const __m128i lead3 = _mm_or_si128(_mm_srli_epi16(v, 12), _mm_set1_epi16(0xE0));
+  const __m128i x = _mm_add_epi16(_mm_and_si128(v, _mm_set1_epi16(0x3FF)), _mm_set1_epi16(0x40));
+  const __m128i pair01 = _mm_or_si128(
+      _mm_or_si128(_mm_srli_epi16(x, 8), _mm_set1_epi16(static_cast<short>(0x80F0))),
+      _mm_and_si128(_mm_slli_epi16(x, 6), _mm_set1_epi16(0x3F00)));
+  const __m128i pair23 = _mm_or_si128(
+      _mm_or_si128(_mm_and_si128(_mm_slli_epi16(x, 4), _mm_set1_epi16(0x30)),
+                   _mm_and_si128(_mm_srli_epi16(next, 6), _mm_set1_epi16(0x0F))),
+      _mm_or_si128(_mm_slli_epi16(_mm_and_si128(next, low6), 8), _mm_set1_epi16(static_cast<short>(0x8080))));
+  const __m128i b0 = Select(below800, Select(below80, v, lead2), lead3);
+  const __m128i b1 = Select(below800, last, middle);
+  const __m128i first2 = Select(high, pair01, _mm_or_si128(b0, _mm_slli_epi16(b1, 8)));
+  const __m128i second2 = Select(high, pair23, last);
+  const __m128i lanes0 = _mm_unpacklo_epi16(first2, second2);
+  const __m128i lanes1 = _mm_unpackhi_epi16(first2, second2);
   uint8_t* d = dRef;
   guard.Before<true>(d, kEncodeReach);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
