@@ -279,6 +279,12 @@ constexpr std::array<Shuffle, 256> MakeCompressShuffles() {
 
 constexpr std::array<Shuffle, kDecodeIds> kDecodeShuffles = MakeDecodeShuffles();
 constexpr std::array<Shuffle, 256> kCompress = MakeCompressShuffles();
+// The bits set in each byte: SSSE3 builds have no popcnt instruction.
+constexpr std::array<uint8_t, 256> kBitCount = [] {
+  std::array<uint8_t, 256> table{};
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(i)));
+  return table;
+}();
 constexpr std::array<WindowStep, 4096> kWindowSteps = MakeWindowSteps();
 constexpr std::array<Shuffle, 8> kPairShuffles = MakePairShuffles();
 constexpr std::array<Shuffle, 256> kMixedEncode = MakeMixedEncodeShuffles();
@@ -574,7 +580,7 @@ KELVO_INLINE_SSSE3 void ByteUnits(__m128i in, __m128i p1, __m128i p2, __m128i p3
 KELVO_INLINE_SSSE3 void PackUnits(__m128i units, unsigned ends, Unichar*& d) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
                    _mm_shuffle_epi8(units, _mm_load_si128(reinterpret_cast<const __m128i*>(kCompress[ends & 0xFF].bytes))));
-  d += std::popcount(ends & 0xFF);
+  d += kBitCount[ends & 0xFF];
 }
 
 // The reach past the output at the start of a block of 32 bytes that the
