@@ -999,6 +999,74 @@ KELVO_TARGET_AVX2 void DecodeUtf8Plain(const uint8_t*& sRef, const uint8_t* end,
   dRef = d;
 }
 
+KELVO_INLINE_AVX2 __m256i Select256(__m256i mask, __m256i yes, __m256i no) { return _mm256_blendv_epi8(no, yes, mask); }
+
+// The furthest Encode16Pairs stores past d: a store of 16 after three
+// groups of up to 16 bytes.
+constexpr ptrdiff_t kEncodeReach16 = 64;
+
+// Encode8Pairs on 16 units at once (needs 17 at s): the same forms in the
+// same lanes, four groups of 4 packed by kPairEncode.
+KELVO_INLINE_AVX2 bool Encode16Pairs(const Unichar*& s, uint8_t*& dRef, GuardRing<uint8_t>& guard) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+  const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 1));
+  const __m256i top6 = _mm256_set1_epi16(static_cast<short>(0xFC00));
+  const __m256i lowCode = _mm256_set1_epi16(static_cast<short>(0xDC00));
+  const __m256i high = _mm256_cmpeq_epi16(_mm256_and_si256(v, top6), _mm256_set1_epi16(static_cast<short>(0xD800)));
+  const __m256i low = _mm256_cmpeq_epi16(_mm256_and_si256(v, top6), lowCode);
+  const __m256i nextLow = _mm256_cmpeq_epi16(_mm256_and_si256(next, top6), lowCode);
+  // Two mask bits per unit.
+  const uint32_t highBits = static_cast<uint32_t>(_mm256_movemask_epi8(high));
+  const uint32_t lowBits = static_cast<uint32_t>(_mm256_movemask_epi8(low));
+  const uint32_t nextLowBits = static_cast<uint32_t>(_mm256_movemask_epi8(nextLow));
+  if (lowBits != (highBits << 2) || (highBits & ~nextLowBits & 0x80000000u) != 0) return false;
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i below80 = _mm256_cmpeq_epi16(_mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xFF80))), zero);
+  const __m256i below800 = _mm256_cmpeq_epi16(_mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xF800))), zero);
+  const __m256i len = _mm256_add_epi16(
+      _mm256_sub_epi16(_mm256_add_epi16(_mm256_set1_epi16(3), _mm256_add_epi16(below80, below800)), high),
+      _mm256_add_epi16(low, _mm256_add_epi16(low, low)));
+  const __m256i weighted = _mm256_madd_epi16(len, _mm256_setr_epi16(1, 5, 25, 125, 1, 5, 25, 125, 1, 5, 25, 125, 1, 5, 25, 125));
+  const __m256i sums = _mm256_add_epi32(weighted, _mm256_srli_si256(weighted, 4));
+  const __m256i low6 = _mm256_set1_epi16(0x3F);
+  const __m256i cont = _mm256_set1_epi16(0x80);
+  const __m256i last = _mm256_or_si256(_mm256_and_si256(v, low6), cont);
+  const __m256i middle = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(v, 6), low6), cont);
+  const __m256i lead2 = _mm256_or_si256(_mm256_srli_epi16(v, 6), _mm256_set1_epi16(0xC0));
+  const __m256i lead3 = _mm256_or_si256(_mm256_srli_epi16(v, 12), _mm256_set1_epi16(0xE0));
+  const __m256i x = _mm256_add_epi16(_mm256_and_si256(v, _mm256_set1_epi16(0x3FF)), _mm256_set1_epi16(0x40));
+  const __m256i pair01 = _mm256_or_si256(
+      _mm256_or_si256(_mm256_srli_epi16(x, 8), _mm256_set1_epi16(static_cast<short>(0x80F0))),
+      _mm256_and_si256(_mm256_slli_epi16(x, 6), _mm256_set1_epi16(0x3F00)));
+  const __m256i pair23 = _mm256_or_si256(
+      _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(x, 4), _mm256_set1_epi16(0x30)),
+                      _mm256_and_si256(_mm256_srli_epi16(next, 6), _mm256_set1_epi16(0x0F))),
+      _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(next, low6), 8), _mm256_set1_epi16(static_cast<short>(0x8080))));
+  const __m256i b0 = Select256(below800, Select256(below80, v, lead2), lead3);
+  const __m256i b1 = Select256(below800, last, middle);
+  const __m256i first2 = Select256(high, pair01, _mm256_or_si256(b0, _mm256_slli_epi16(b1, 8)));
+  const __m256i second2 = Select256(high, pair23, last);
+  // Units 0-3 and 8-11, and 4-7 and 12-15.
+  const __m256i lanesLo = _mm256_unpacklo_epi16(first2, second2);
+  const __m256i lanesHi = _mm256_unpackhi_epi16(first2, second2);
+  const __m128i groups[4] = {_mm256_castsi256_si128(lanesLo), _mm256_castsi256_si128(lanesHi),
+                             _mm256_extracti128_si256(lanesLo, 1), _mm256_extracti128_si256(lanesHi, 1)};
+  const unsigned index[4] = {static_cast<unsigned>(_mm256_extract_epi32(sums, 0)),
+                             static_cast<unsigned>(_mm256_extract_epi32(sums, 2)),
+                             static_cast<unsigned>(_mm256_extract_epi32(sums, 4)),
+                             static_cast<unsigned>(_mm256_extract_epi32(sums, 6))};
+  uint8_t* d = dRef;
+  guard.Before<true>(d, kEncodeReach16);
+  for (int g = 0; g < 4; ++g) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                     _mm_shuffle_epi8(groups[g], _mm_load_si128(reinterpret_cast<const __m128i*>(kPairEncode[index[g]].bytes))));
+    d += kPairEncodeBytes[index[g]];
+  }
+  dRef = d;
+  s += 16 + (highBits >> 31);
+  return true;
+}
+
 KELVO_TARGET_AVX2 void EncodeUtf8Plain(const Unichar*& sRef, const Unichar* end, uint8_t*& dRef, uint8_t* dend) {
   const Unichar* s = sRef;
   uint8_t* d = dRef;
@@ -1017,6 +1085,9 @@ KELVO_TARGET_AVX2 void EncodeUtf8Plain(const Unichar*& sRef, const Unichar* end,
     const __m256i surrogates = _mm256_cmpeq_epi16(_mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xF800))),
                                                   _mm256_set1_epi16(static_cast<short>(0xD800)));
     const bool pairs = !_mm256_testz_si256(surrogates, surrogates);
+    if (pairs && end - s >= 17 && dend - d >= GuardRing<uint8_t>::RoomFor(kEncodeReach16) &&
+        Encode16Pairs(s, d, guard))
+      continue;
     for (int half = 0; half < 2; ++half) {
       if (end - s < 8) break;
       const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
