@@ -226,10 +226,70 @@ constexpr std::array<Shuffle, 256> MakeMixedEncodeShuffles() {
   return table;
 }
 
+// The encoder's compaction of 4 units with surrogate pairs among them, each
+// unit's form in a 32-bit lane as the first `len` bytes of the lane, first
+// byte lowest: len is 1 to 3 for a BMP unit, 4 for a high surrogate (the
+// pair's form) and 0 for the low one after it. Indexed by the four lengths
+// in base 5, lane 0 lowest; kPairEncodeBytes holds how many bytes come out.
+constexpr int kPairEncodeIds = 5 * 5 * 5 * 5;
+
+constexpr std::array<Shuffle, kPairEncodeIds> MakePairEncodeShuffles() {
+  std::array<Shuffle, kPairEncodeIds> table{};
+  for (int index = 0; index < kPairEncodeIds; ++index) {
+    Shuffle sh{};
+    for (auto& b : sh.bytes) b = 0x80;
+    int out = 0;
+    for (int k = 0, x = index; k < 4; ++k, x /= 5) {
+      const int len = x % 5;
+      for (int j = 0; j < len; ++j) sh.bytes[out++] = static_cast<uint8_t>(4 * k + j);
+    }
+    table[index] = sh;
+  }
+  return table;
+}
+
+constexpr std::array<uint8_t, kPairEncodeIds> MakePairEncodeBytes() {
+  std::array<uint8_t, kPairEncodeIds> table{};
+  for (int index = 0; index < kPairEncodeIds; ++index) {
+    int out = 0;
+    for (int k = 0, x = index; k < 4; ++k, x /= 5) out += x % 5;
+    table[index] = static_cast<uint8_t>(out);
+  }
+  return table;
+}
+
+// The shuffle that packs the 16-bit lanes whose bit is set in an 8-bit
+// mask to the front, in order.
+constexpr std::array<Shuffle, 256> MakeCompressShuffles() {
+  std::array<Shuffle, 256> table{};
+  for (int mask = 0; mask < 256; ++mask) {
+    Shuffle sh{};
+    for (auto& b : sh.bytes) b = 0x80;
+    int out = 0;
+    for (int j = 0; j < 8; ++j) {
+      if (mask & (1 << j)) {
+        sh.bytes[out++] = static_cast<uint8_t>(2 * j);
+        sh.bytes[out++] = static_cast<uint8_t>(2 * j + 1);
+      }
+    }
+    table[mask] = sh;
+  }
+  return table;
+}
+
 constexpr std::array<Shuffle, kDecodeIds> kDecodeShuffles = MakeDecodeShuffles();
+constexpr std::array<Shuffle, 256> kCompress = MakeCompressShuffles();
+// The bits set in each byte: SSSE3 builds have no popcnt instruction.
+constexpr std::array<uint8_t, 256> kBitCount = [] {
+  std::array<uint8_t, 256> table{};
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(i)));
+  return table;
+}();
 constexpr std::array<WindowStep, 4096> kWindowSteps = MakeWindowSteps();
 constexpr std::array<Shuffle, 8> kPairShuffles = MakePairShuffles();
 constexpr std::array<Shuffle, 256> kMixedEncode = MakeMixedEncodeShuffles();
+constexpr std::array<Shuffle, kPairEncodeIds> kPairEncode = MakePairEncodeShuffles();
+constexpr std::array<uint8_t, kPairEncodeIds> kPairEncodeBytes = MakePairEncodeBytes();
 
 // --- Keeping the caller's units past the output -----------------------------
 
@@ -477,6 +537,52 @@ KELVO_INLINE_SSSE3 bool DecodeChecked(const uint8_t*& sRef, const uint8_t* check
   return true;
 }
 
+KELVO_INLINE_SSSE3 __m128i Select(__m128i mask, __m128i yes, __m128i no) {
+  return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+// The 16 units that would end at each of the 16 checked bytes `in`, from
+// the byte and the three before it (p1 to p3), as in the AVX2 DecodeBlock:
+// units0 for bytes 0-7, units1 for bytes 8-15.
+template <bool kFour>
+KELVO_INLINE_SSSE3 void ByteUnits(__m128i in, __m128i p1, __m128i p2, __m128i p3, __m128i& units0, __m128i& units1) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i nonAscii = _mm_cmpgt_epi8(zero, in);
+  const __m128i prevCont = _mm_cmpgt_epi8(_mm_set1_epi8(-64), p1);
+  __m128i lo = Select(nonAscii,
+                      _mm_or_si128(_mm_and_si128(in, _mm_set1_epi8(0x3F)),
+                                   _mm_and_si128(_mm_slli_epi16(p1, 6), _mm_set1_epi8(static_cast<char>(0xC0)))),
+                      in);
+  const __m128i fromPrev = _mm_srli_epi16(_mm_and_si128(p1, _mm_set1_epi8(0x3C)), 2);
+  __m128i hi = _mm_and_si128(
+      nonAscii, _mm_or_si128(fromPrev, _mm_and_si128(prevCont, _mm_and_si128(_mm_slli_epi16(p2, 4),
+                                                                            _mm_set1_epi8(static_cast<char>(0xF0))))));
+  if constexpr (kFour) {
+    const __m128i top = _mm_set1_epi8(static_cast<char>(0xEF));
+    const __m128i third = _mm_cmpgt_epi8(_mm_subs_epu8(p2, top), zero);   // the lead 2 back is F0-F4
+    const __m128i fourth = _mm_cmpgt_epi8(_mm_subs_epu8(p3, top), zero);  // 3 back
+    const __m128i lowHi = _mm_or_si128(_mm_and_si128(fromPrev, _mm_set1_epi8(0x03)), _mm_set1_epi8(static_cast<char>(0xDC)));
+    hi = Select(fourth, lowHi, hi);
+    const __m128i bits10 = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(p1, 2), _mm_set1_epi8(static_cast<char>(0xFC))),
+                                        _mm_and_si128(_mm_srli_epi16(in, 4), _mm_set1_epi8(0x03)));
+    const __m128i borrow = _mm_cmpeq_epi8(_mm_and_si128(p1, _mm_set1_epi8(0x30)), zero);
+    const __m128i highLo = _mm_sub_epi8(bits10, _mm_set1_epi8(0x40));
+    const __m128i highHi =
+        _mm_or_si128(_mm_add_epi8(_mm_and_si128(p2, _mm_set1_epi8(0x07)), borrow), _mm_set1_epi8(static_cast<char>(0xD8)));
+    lo = Select(third, highLo, lo);
+    hi = Select(third, highHi, hi);
+  }
+  units0 = _mm_unpacklo_epi8(lo, hi);
+  units1 = _mm_unpackhi_epi8(lo, hi);
+}
+
+// Packs the units of the bytes whose bit is set in `ends`, 8 at a time.
+KELVO_INLINE_SSSE3 void PackUnits(__m128i units, unsigned ends, Unichar*& d) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                   _mm_shuffle_epi8(units, _mm_load_si128(reinterpret_cast<const __m128i*>(kCompress[ends & 0xFF].bytes))));
+  d += kBitCount[ends & 0xFF];
+}
+
 // The reach past the output at the start of a block of 32 bytes that the
 // block's decoding may write up to: the block, what the block before left
 // (up to 12 + 3 bytes), 3 ASCII bytes read past the checked ones, a 16-unit
@@ -485,11 +591,9 @@ constexpr ptrdiff_t kDecodeReach32 = 32 + 40;
 
 // --- Encoding 8 units -------------------------------------------------------------
 
-constexpr ptrdiff_t kEncodeReach = 28;  // the furthest any 8-unit step stores past d
-
-KELVO_INLINE_SSSE3 __m128i Select(__m128i mask, __m128i yes, __m128i no) {
-  return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-}
+// The furthest any 8-unit step stores past d: a store of 16 after up to 16
+// bytes (four pairs) of the first half.
+constexpr ptrdiff_t kEncodeReach = 32;
 
 // Encodes the 8 units v (none a surrogate) at d: up to three bytes in a
 // 32-bit lane per unit, packed four lanes at a time by a shuffle the lanes'
@@ -522,6 +626,71 @@ KELVO_INLINE_SSSE3 void Encode8(__m128i v, uint8_t*& dRef, GuardRing<uint8_t>& g
   d += kMixedEncode[index0].bytes[15];
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi8(_mm_unpackhi_epi16(first2, last), shuffle1));
   dRef = d + kMixedEncode[index1].bytes[15];
+}
+
+// Encodes the 8 units at s, surrogates among them, without a branch on
+// where they are, when every surrogate is part of a pair: a high surrogate
+// in lane 7 takes the unit after the 8 with it. Needs 9 units at s. False
+// at a lone surrogate, with nothing written.
+KELVO_INLINE_SSSE3 bool Encode8Pairs(const Unichar*& s, uint8_t*& dRef, GuardRing<uint8_t>& guard) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 1));
+  const __m128i top6 = _mm_set1_epi16(static_cast<short>(0xFC00));
+  const __m128i lowCode = _mm_set1_epi16(static_cast<short>(0xDC00));
+  const __m128i high = _mm_cmpeq_epi16(_mm_and_si128(v, top6), _mm_set1_epi16(static_cast<short>(0xD800)));
+  const __m128i low = _mm_cmpeq_epi16(_mm_and_si128(v, top6), lowCode);
+  const __m128i nextLow = _mm_cmpeq_epi16(_mm_and_si128(next, top6), lowCode);
+  const unsigned highBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(high, high))) & 0xFF;
+  const unsigned lowBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, low))) & 0xFF;
+  const unsigned nextLowBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(nextLow, nextLow))) & 0xFF;
+  // Every low surrogate right after a high one, and the other way round.
+  if (lowBits != ((highBits << 1) & 0xFF) || (highBits & ~nextLowBits & 0x80) != 0) return false;
+  // Lengths: 1, +1 from 0x80, +1 from 0x800, +1 for a high surrogate, and
+  // 0 for a low one (1 + 1 + 1 - 3); the masks are -1 where they hold.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i below80 = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
+  const __m128i below800 = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))), zero);
+  const __m128i len = _mm_add_epi16(_mm_sub_epi16(_mm_add_epi16(_mm_set1_epi16(3), _mm_add_epi16(below80, below800)), high),
+                                    _mm_add_epi16(low, _mm_add_epi16(low, low)));
+  const __m128i weighted = _mm_madd_epi16(len, _mm_setr_epi16(1, 5, 25, 125, 1, 5, 25, 125));
+  const __m128i sums = _mm_add_epi32(weighted, _mm_srli_si128(weighted, 4));
+  const unsigned index0 = static_cast<unsigned>(_mm_cvtsi128_si32(sums));
+  const unsigned index1 = static_cast<unsigned>(_mm_extract_epi16(sums, 4));
+  // Bytes 0 and 1 of each form in a 16-bit lane, bytes 2 and 3 in another,
+  // as in Encode8; a high surrogate holds the whole form of its pair: with
+  // x = bits 10-20 of the character = (high & 0x3FF) + 0x40, the bytes are
+  // F0 | x >> 8, 80 | (x >> 2) & 3F, 80 | (x & 3) << 4 | (low >> 6) & F,
+  // 80 | low & 3F.
+  const __m128i low6 = _mm_set1_epi16(0x3F);
+  const __m128i cont = _mm_set1_epi16(0x80);
+  const __m128i last = _mm_or_si128(_mm_and_si128(v, low6), cont);
+  const __m128i middle = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 6), low6), cont);
+  const __m128i lead2 = _mm_or_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0xC0));
+  const __m128i lead3 = _mm_or_si128(_mm_srli_epi16(v, 12), _mm_set1_epi16(0xE0));
+  const __m128i x = _mm_add_epi16(_mm_and_si128(v, _mm_set1_epi16(0x3FF)), _mm_set1_epi16(0x40));
+  const __m128i pair01 = _mm_or_si128(
+      _mm_or_si128(_mm_srli_epi16(x, 8), _mm_set1_epi16(static_cast<short>(0x80F0))),
+      _mm_and_si128(_mm_slli_epi16(x, 6), _mm_set1_epi16(0x3F00)));
+  const __m128i pair23 = _mm_or_si128(
+      _mm_or_si128(_mm_and_si128(_mm_slli_epi16(x, 4), _mm_set1_epi16(0x30)),
+                   _mm_and_si128(_mm_srli_epi16(next, 6), _mm_set1_epi16(0x0F))),
+      _mm_or_si128(_mm_slli_epi16(_mm_and_si128(next, low6), 8), _mm_set1_epi16(static_cast<short>(0x8080))));
+  const __m128i b0 = Select(below800, Select(below80, v, lead2), lead3);
+  const __m128i b1 = Select(below800, last, middle);
+  const __m128i first2 = Select(high, pair01, _mm_or_si128(b0, _mm_slli_epi16(b1, 8)));
+  const __m128i second2 = Select(high, pair23, last);
+  const __m128i lanes0 = _mm_unpacklo_epi16(first2, second2);
+  const __m128i lanes1 = _mm_unpackhi_epi16(first2, second2);
+  uint8_t* d = dRef;
+  guard.Before<true>(d, kEncodeReach);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                   _mm_shuffle_epi8(lanes0, _mm_load_si128(reinterpret_cast<const __m128i*>(kPairEncode[index0].bytes))));
+  d += kPairEncodeBytes[index0];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                   _mm_shuffle_epi8(lanes1, _mm_load_si128(reinterpret_cast<const __m128i*>(kPairEncode[index1].bytes))));
+  dRef = d + kPairEncodeBytes[index1];
+  s += 8 + (highBits >> 7);
+  return true;
 }
 
 // Encodes the 8 units at s, a surrogate among them: the SSE2 block kernel,
@@ -569,7 +738,47 @@ KELVO_TARGET_SSSE3 void DecodeUtf8Plain(const uint8_t*& sRef, const uint8_t* end
       const __m128i faults1 = Faults(in1, _mm_alignr_epi8(in1, in0, 15), _mm_alignr_epi8(in1, in0, 14),
                                      _mm_alignr_epi8(in1, in0, 13));
       if (_mm_movemask_epi8(_mm_cmpeq_epi8(faults1, zero)) == 0xFFFF) {
+        const uint8_t* const checkedBefore = checked;
         checked = block + 32 - OpenTail(block + 32);
+        // The whole 32 at once, as with AVX2 (see DecodeBlock there).
+        guard.Before(d, kDecodeReach32);
+        const uint8_t* const catchUp = checkedBefore == block - 3 && block[-3] >= 0xF0 ? block + 1 : checkedBefore;
+        if (s < catchUp) scalar::DecodeUtf8Plain(s, catchUp, d, dend);
+        if (s < catchUp) break;
+        const unsigned done = static_cast<unsigned>(s > block ? s - block : 0);
+        const unsigned upto = static_cast<unsigned>(checked - block);
+        const __m128i cont0 = _mm_cmpgt_epi8(_mm_set1_epi8(-64), in0);
+        const __m128i cont1 = _mm_cmpgt_epi8(_mm_set1_epi8(-64), in1);
+        const uint32_t cont = static_cast<uint32_t>(_mm_movemask_epi8(cont0)) |
+                              static_cast<uint32_t>(_mm_movemask_epi8(cont1)) << 16;
+        uint32_t ends = ~(cont >> 1);
+        const __m128i a1 = _mm_alignr_epi8(in0, prev, 15), a2 = _mm_alignr_epi8(in0, prev, 14),
+                      a3 = _mm_alignr_epi8(in0, prev, 13);
+        const __m128i b1 = _mm_alignr_epi8(in1, in0, 15), b2 = _mm_alignr_epi8(in1, in0, 14),
+                      b3 = _mm_alignr_epi8(in1, in0, 13);
+        const __m128i top = _mm_set1_epi8(static_cast<char>(0xEF));
+        const __m128i lead2 = _mm_or_si128(_mm_subs_epu8(a2, top), _mm_subs_epu8(b2, top));
+        const __m128i lead3 = _mm_or_si128(_mm_subs_epu8(a3, top), _mm_subs_epu8(b3, top));
+        __m128i u0, u1, u2, u3;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(lead2, lead3), zero)) == 0xFFFF) {
+          ByteUnits<false>(in0, a1, a2, a3, u0, u1);
+          ByteUnits<false>(in1, b1, b2, b3, u2, u3);
+        } else {
+          // Third bytes of 4-byte forms give a unit too.
+          ends |= static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_subs_epu8(a2, top), zero))) |
+                  static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_subs_epu8(b2, top), zero))) << 16;
+          ByteUnits<true>(in0, a1, a2, a3, u0, u1);
+          ByteUnits<true>(in1, b1, b2, b3, u2, u3);
+        }
+        ends &= (~uint32_t{0} << done) & static_cast<uint32_t>((uint64_t{1} << upto) - 1);
+        PackUnits(u0, ends, d);
+        PackUnits(u1, ends >> 8, d);
+        PackUnits(u2, ends >> 16, d);
+        PackUnits(u3, ends >> 24, d);
+        s = checked;
+        prev = in1;
+        block += 32;
+        continue;
       } else {
         // The first half is plain: decode up to it, then stop.
         checked = block + 16 - OpenTail(block + 16);
@@ -603,6 +812,7 @@ KELVO_TARGET_SSSE3 void EncodeUtf8Plain(const Unichar*& sRef, const Unichar* end
   while (end - s >= 8 && dend - d >= GuardRing<uint8_t>::RoomFor(kEncodeReach)) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     if (HasSurrogate(v)) {
+      if (end - s >= 9 && Encode8Pairs(s, d, guard)) continue;
       if (!Encode8WithPairs(s, d, dend)) break;
       continue;
     }
@@ -622,6 +832,79 @@ namespace avx2 {
 
 KELVO_INLINE_AVX2 __m256i Table32(__m128i t) { return _mm256_broadcastsi128_si256(t); }
 
+// Decodes the characters that end in the checked block `in` of 32 bytes
+// with no branch on how they are mixed: at every byte the unit that would
+// end there is computed from the byte and the bytes before it (prev1 to
+// prev3), and the units at the bytes that end a character (those before a
+// byte that is not a continuation) are packed together, 8 bytes' worth at
+// a time. A 4-byte form gives its high surrogate at its third byte, its
+// low one at its last (kFour: the block may hold them). Takes the
+// characters of bytes `done` (those before it already out) up to `upto`
+// (where the characters going on past the block start). Writes up to 8
+// units past the output.
+template <bool kFour>
+KELVO_INLINE_AVX2 void DecodeBlock(__m256i in, __m256i prev1, __m256i prev2, __m256i prev3, unsigned done,
+                                   unsigned upto, Unichar*& dRef) {
+  Unichar* d = dRef;
+  const __m256i nonAscii = _mm256_cmpgt_epi8(_mm256_setzero_si256(), in);
+  // Continuation bytes are 0x80-0xBF, below -64 as signed bytes.
+  const __m256i prevCont = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), prev1);
+  const uint32_t cont = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), in)));
+  uint32_t ends = ~(cont >> 1);
+  // Low byte of the unit: 6 bits of the last byte, 2 of the one before (a
+  // 2-byte lead or the middle of 3); high byte: 4 more bits of the byte
+  // before (a 2-byte lead's bit 5 is clear), and the 4 bits of a 3-byte lead.
+  // The 16-bit shifts move no bit across a byte that the masks keep.
+  __m256i lo = _mm256_blendv_epi8(
+      in,
+      _mm256_or_si256(_mm256_and_si256(in, _mm256_set1_epi8(0x3F)),
+                      _mm256_and_si256(_mm256_slli_epi16(prev1, 6), _mm256_set1_epi8(static_cast<char>(0xC0)))),
+      nonAscii);
+  const __m256i fromPrev = _mm256_srli_epi16(_mm256_and_si256(prev1, _mm256_set1_epi8(0x3C)), 2);
+  __m256i hi = _mm256_and_si256(
+      nonAscii, _mm256_or_si256(fromPrev, _mm256_and_si256(prevCont, _mm256_and_si256(_mm256_slli_epi16(prev2, 4),
+                                                                                     _mm256_set1_epi8(static_cast<char>(0xF0))))));
+  if constexpr (kFour) {
+    const __m256i top = _mm256_set1_epi8(static_cast<char>(0xEF));
+    // Lead F0-F4 two bytes back: the third byte, which gives the high
+    // surrogate D800 + (bits 10-20 of the character) - 0x40; three back:
+    // the last byte, whose low surrogate is DC00 and 10 bits.
+    const __m256i third = _mm256_cmpeq_epi8(_mm256_subs_epu8(prev2, top), _mm256_setzero_si256());
+    const __m256i fourth = _mm256_cmpeq_epi8(_mm256_subs_epu8(prev3, top), _mm256_setzero_si256());
+    const uint32_t thirds = ~static_cast<uint32_t>(_mm256_movemask_epi8(third));
+    ends |= thirds;
+    const __m256i lowHi = _mm256_or_si256(_mm256_and_si256(fromPrev, _mm256_set1_epi8(0x03)),
+                                          _mm256_set1_epi8(static_cast<char>(0xDC)));
+    hi = _mm256_blendv_epi8(lowHi, hi, fourth);
+    // The high surrogate: bits 10-17 (6 of the byte before, 2 of this one)
+    // less 0x40, borrowing from bits 18-20 (the lead's 3) when they are
+    // below 0x40.
+    const __m256i bits10 = _mm256_or_si256(
+        _mm256_and_si256(_mm256_slli_epi16(prev1, 2), _mm256_set1_epi8(static_cast<char>(0xFC))),
+        _mm256_and_si256(_mm256_srli_epi16(in, 4), _mm256_set1_epi8(0x03)));
+    const __m256i borrow =
+        _mm256_cmpeq_epi8(_mm256_and_si256(prev1, _mm256_set1_epi8(0x30)), _mm256_setzero_si256());
+    const __m256i highLo = _mm256_sub_epi8(bits10, _mm256_set1_epi8(0x40));
+    const __m256i highHi = _mm256_or_si256(
+        _mm256_add_epi8(_mm256_and_si256(prev2, _mm256_set1_epi8(0x07)), borrow), _mm256_set1_epi8(static_cast<char>(0xD8)));
+    lo = _mm256_blendv_epi8(highLo, lo, third);
+    hi = _mm256_blendv_epi8(highHi, hi, third);
+  }
+  ends &= (~uint32_t{0} << done) & static_cast<uint32_t>((uint64_t{1} << upto) - 1);
+  // Lanes of bytes 0-7 and 16-23, and of 8-15 and 24-31.
+  const __m256i units0 = _mm256_unpacklo_epi8(lo, hi);
+  const __m256i units1 = _mm256_unpackhi_epi8(lo, hi);
+  const __m128i groups[4] = {_mm256_castsi256_si128(units0), _mm256_castsi256_si128(units1),
+                             _mm256_extracti128_si256(units0, 1), _mm256_extracti128_si256(units1, 1)};
+  for (int g = 0; g < 4; ++g) {
+    const unsigned mask = (ends >> (8 * g)) & 0xFF;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                     _mm_shuffle_epi8(groups[g], _mm_load_si128(reinterpret_cast<const __m128i*>(kCompress[mask].bytes))));
+    d += std::popcount(mask);
+  }
+  dRef = d;
+}
+
 KELVO_TARGET_AVX2 void DecodeUtf8Plain(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef, Unichar* dend) {
   const uint8_t* s = sRef;
   Unichar* d = dRef;
@@ -639,6 +922,18 @@ KELVO_TARGET_AVX2 void DecodeUtf8Plain(const uint8_t*& sRef, const uint8_t* end,
     if (_mm256_movemask_epi8(in) == 0) {
       if (checked != block) break;
       checked = block + 32;
+      if (s == block) {
+        // Where the block before ended (as every block decoded at once
+        // does): widened as it is.
+        guard.Before(d, kDecodeReach32);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(in)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(in, 1)));
+        s += 32;
+        d += 32;
+        prev = in;
+        block += 32;
+        continue;
+      }
     } else {
       // The bytes before each byte: the block moved by 1, 2, 3, its first
       // bytes taken from the end of the block before.
@@ -660,7 +955,29 @@ KELVO_TARGET_AVX2 void DecodeUtf8Plain(const uint8_t*& sRef, const uint8_t* end,
           _mm256_cmpeq_epi8(in, _mm256_set1_epi8(static_cast<char>(0xBF))));
       const __m256i faults = _mm256_or_si256(_mm256_xor_si256(special, must), bom);
       if (!_mm256_testz_si256(faults, faults)) break;
+      const uint8_t* const checkedBefore = checked;
       checked = block + 32 - OpenTail(block + 32);
+      // The whole block at once, once every character before it is out:
+      // the characters ending in the block before, and a 4-byte form cut
+      // after its third byte, whose high surrogate belongs to that block.
+      guard.Before(d, kDecodeReach32);
+      const uint8_t* const catchUp = checkedBefore == block - 3 && block[-3] >= 0xF0 ? block + 1 : checkedBefore;
+      if (s < catchUp) scalar::DecodeUtf8Plain(s, catchUp, d, dend);
+      if (s < catchUp) break;
+      // The ASCII stretches of DecodeChecked may have gone up to 3 bytes
+      // into the block.
+      const unsigned done = static_cast<unsigned>(s > block ? s - block : 0);
+      const unsigned upto = static_cast<unsigned>(checked - block);
+      const __m256i lead4 = _mm256_subs_epu8(_mm256_max_epu8(in, prev3), _mm256_set1_epi8(static_cast<char>(0xEF)));
+      if (_mm256_testz_si256(lead4, lead4)) {
+        DecodeBlock<false>(in, prev1, prev2, prev3, done, upto, d);
+      } else {
+        DecodeBlock<true>(in, prev1, prev2, prev3, done, upto, d);
+      }
+      s = checked;
+      prev = in;
+      block += 32;
+      continue;
     }
     prev = in;
     block += 32;
@@ -682,6 +999,74 @@ KELVO_TARGET_AVX2 void DecodeUtf8Plain(const uint8_t*& sRef, const uint8_t* end,
   dRef = d;
 }
 
+KELVO_INLINE_AVX2 __m256i Select256(__m256i mask, __m256i yes, __m256i no) { return _mm256_blendv_epi8(no, yes, mask); }
+
+// The furthest Encode16Pairs stores past d: a store of 16 after three
+// groups of up to 16 bytes.
+constexpr ptrdiff_t kEncodeReach16 = 64;
+
+// Encode8Pairs on 16 units at once (needs 17 at s): the same forms in the
+// same lanes, four groups of 4 packed by kPairEncode.
+KELVO_INLINE_AVX2 bool Encode16Pairs(const Unichar*& s, uint8_t*& dRef, GuardRing<uint8_t>& guard) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+  const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 1));
+  const __m256i top6 = _mm256_set1_epi16(static_cast<short>(0xFC00));
+  const __m256i lowCode = _mm256_set1_epi16(static_cast<short>(0xDC00));
+  const __m256i high = _mm256_cmpeq_epi16(_mm256_and_si256(v, top6), _mm256_set1_epi16(static_cast<short>(0xD800)));
+  const __m256i low = _mm256_cmpeq_epi16(_mm256_and_si256(v, top6), lowCode);
+  const __m256i nextLow = _mm256_cmpeq_epi16(_mm256_and_si256(next, top6), lowCode);
+  // Two mask bits per unit.
+  const uint32_t highBits = static_cast<uint32_t>(_mm256_movemask_epi8(high));
+  const uint32_t lowBits = static_cast<uint32_t>(_mm256_movemask_epi8(low));
+  const uint32_t nextLowBits = static_cast<uint32_t>(_mm256_movemask_epi8(nextLow));
+  if (lowBits != (highBits << 2) || (highBits & ~nextLowBits & 0x80000000u) != 0) return false;
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i below80 = _mm256_cmpeq_epi16(_mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xFF80))), zero);
+  const __m256i below800 = _mm256_cmpeq_epi16(_mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xF800))), zero);
+  const __m256i len = _mm256_add_epi16(
+      _mm256_sub_epi16(_mm256_add_epi16(_mm256_set1_epi16(3), _mm256_add_epi16(below80, below800)), high),
+      _mm256_add_epi16(low, _mm256_add_epi16(low, low)));
+  const __m256i weighted = _mm256_madd_epi16(len, _mm256_setr_epi16(1, 5, 25, 125, 1, 5, 25, 125, 1, 5, 25, 125, 1, 5, 25, 125));
+  const __m256i sums = _mm256_add_epi32(weighted, _mm256_srli_si256(weighted, 4));
+  const __m256i low6 = _mm256_set1_epi16(0x3F);
+  const __m256i cont = _mm256_set1_epi16(0x80);
+  const __m256i last = _mm256_or_si256(_mm256_and_si256(v, low6), cont);
+  const __m256i middle = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(v, 6), low6), cont);
+  const __m256i lead2 = _mm256_or_si256(_mm256_srli_epi16(v, 6), _mm256_set1_epi16(0xC0));
+  const __m256i lead3 = _mm256_or_si256(_mm256_srli_epi16(v, 12), _mm256_set1_epi16(0xE0));
+  const __m256i x = _mm256_add_epi16(_mm256_and_si256(v, _mm256_set1_epi16(0x3FF)), _mm256_set1_epi16(0x40));
+  const __m256i pair01 = _mm256_or_si256(
+      _mm256_or_si256(_mm256_srli_epi16(x, 8), _mm256_set1_epi16(static_cast<short>(0x80F0))),
+      _mm256_and_si256(_mm256_slli_epi16(x, 6), _mm256_set1_epi16(0x3F00)));
+  const __m256i pair23 = _mm256_or_si256(
+      _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(x, 4), _mm256_set1_epi16(0x30)),
+                      _mm256_and_si256(_mm256_srli_epi16(next, 6), _mm256_set1_epi16(0x0F))),
+      _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(next, low6), 8), _mm256_set1_epi16(static_cast<short>(0x8080))));
+  const __m256i b0 = Select256(below800, Select256(below80, v, lead2), lead3);
+  const __m256i b1 = Select256(below800, last, middle);
+  const __m256i first2 = Select256(high, pair01, _mm256_or_si256(b0, _mm256_slli_epi16(b1, 8)));
+  const __m256i second2 = Select256(high, pair23, last);
+  // Units 0-3 and 8-11, and 4-7 and 12-15.
+  const __m256i lanesLo = _mm256_unpacklo_epi16(first2, second2);
+  const __m256i lanesHi = _mm256_unpackhi_epi16(first2, second2);
+  const __m128i groups[4] = {_mm256_castsi256_si128(lanesLo), _mm256_castsi256_si128(lanesHi),
+                             _mm256_extracti128_si256(lanesLo, 1), _mm256_extracti128_si256(lanesHi, 1)};
+  const unsigned index[4] = {static_cast<unsigned>(_mm256_extract_epi32(sums, 0)),
+                             static_cast<unsigned>(_mm256_extract_epi32(sums, 2)),
+                             static_cast<unsigned>(_mm256_extract_epi32(sums, 4)),
+                             static_cast<unsigned>(_mm256_extract_epi32(sums, 6))};
+  uint8_t* d = dRef;
+  guard.Before<true>(d, kEncodeReach16);
+  for (int g = 0; g < 4; ++g) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                     _mm_shuffle_epi8(groups[g], _mm_load_si128(reinterpret_cast<const __m128i*>(kPairEncode[index[g]].bytes))));
+    d += kPairEncodeBytes[index[g]];
+  }
+  dRef = d;
+  s += 16 + (highBits >> 31);
+  return true;
+}
+
 KELVO_TARGET_AVX2 void EncodeUtf8Plain(const Unichar*& sRef, const Unichar* end, uint8_t*& dRef, uint8_t* dend) {
   const Unichar* s = sRef;
   uint8_t* d = dRef;
@@ -695,10 +1080,20 @@ KELVO_TARGET_AVX2 void EncodeUtf8Plain(const Unichar*& sRef, const Unichar* end,
       d += 16;
       continue;
     }
+    // Both halves the same way when a surrogate is among the 16: in
+    // emoji text that is most blocks of 16, but only every other half.
+    const __m256i surrogates = _mm256_cmpeq_epi16(_mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xF800))),
+                                                  _mm256_set1_epi16(static_cast<short>(0xD800)));
+    const bool pairs = !_mm256_testz_si256(surrogates, surrogates);
+    if (pairs && end - s >= 17 && dend - d >= GuardRing<uint8_t>::RoomFor(kEncodeReach16) &&
+        Encode16Pairs(s, d, guard))
+      continue;
     for (int half = 0; half < 2; ++half) {
+      if (end - s < 8) break;
       const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
       if (dend - d < GuardRing<uint8_t>::RoomFor(kEncodeReach)) goto done;
-      if (HasSurrogate(h)) {
+      if (pairs) {
+        if (end - s >= 9 && Encode8Pairs(s, d, guard)) continue;
         if (!Encode8WithPairs(s, d, dend)) goto done;
         break;  // 7 or 8 units done: load afresh
       } else {

@@ -37,7 +37,7 @@ namespace kelvo::kernels {
 // first lone surrogate, a high one ending the input, or a character
 // without room; the vector forms work on 8 or 16 units at a time and stop
 // before a block with a lone surrogate, before the last few units, or where
-// less than 60 bytes of room are left.
+// less than 64 bytes of room are left.
 
 namespace scalar {
 void DecodeUtf8Plain(const uint8_t*& s, const uint8_t* end, Unichar*& d, Unichar* dend);

@@ -117,10 +117,13 @@ const std::vector<std::string>& ValidPieces() {
   return pieces;
 }
 
-// Every kind of byte the kernels must leave to the decoder's rules.
+// Every kind of byte the kernels must leave to the decoder's rules; a
+// fault may start with a plain character (`plain` bytes) that the kernels
+// may take, as the scalar form does.
 struct Fault {
   const char* kind;
   std::string bytes;
+  size_t plain = 0;
 };
 const std::vector<Fault>& Faults() {
   static const std::vector<Fault> faults = {
@@ -133,7 +136,7 @@ const std::vector<Fault>& Faults() {
       {"6-byte", Bytes({0xFC, 0x84, 0x80, 0x80, 0x80, 0x80})}, {"FE", Bytes({0xFE})}, {"FF", Bytes({0xFF})},
       {"truncated 2", Bytes({0xC3})},              {"truncated 3", Bytes({0xE2, 0x82})},
       {"truncated 4", Bytes({0xF0, 0x9F, 0x98})},  {"stray", Bytes({0x80})}, {"stray", Bytes({0xBF})},
-      {"stray after 2", Bytes({0xC3, 0xA9, 0x80})}, {"stray after 4", Bytes({0xF0, 0x9F, 0x98, 0x80, 0x80})},
+      {"stray after 2", Bytes({0xC3, 0xA9, 0x80}), 2}, {"stray after 4", Bytes({0xF0, 0x9F, 0x98, 0x80, 0x80}), 4},
       {"U+FEFF", Bytes({0xEF, 0xBB, 0xBF})},
   };
   return faults;
@@ -199,7 +202,7 @@ TEST(Utf8BlockKernels, DecodeStopsBeforeEveryFaultAtEveryOffset) {
           while (pos < background.size() && (static_cast<uint8_t>(background[pos]) & 0xC0) == 0x80) ++pos;
           const std::string text = background.substr(0, pos) + fault.bytes + background.substr(pos);
           const DecodeOutcome vec = RunDecode(level.decode, text, text.size() + kSpareRoom);
-          ASSERT_LE(vec.consumed, pos) << kernels::CpuLevelName(level.level) << " " << Hex(text);
+          ASSERT_LE(vec.consumed, pos + fault.plain) << kernels::CpuLevelName(level.level) << " " << Hex(text);
           CheckDecode(level, text, text.size() + kSpareRoom);
           CheckDecode(level, text, 50);
         }
@@ -326,6 +329,46 @@ TEST(Utf8BlockKernels, EncodeEveryRoomAndEveryLoneSurrogateOffset) {
           ASSERT_LE(vec.consumed, pos) << HexUnits(t);
         }
         CheckEncode(level, t, 4 * t.size() + kSpareRoom);
+      }
+    }
+  }
+}
+
+// Blocks of 8 with pairs: a pair, a lone surrogate or a pair cut by the end
+// of the input at every unit of the first blocks, after units of each
+// length; a high surrogate in a block's last lane takes its low one from the
+// next block, and the block after starts a unit later.
+TEST(Utf8BlockKernels, EncodePairsAtEveryLane) {
+  const std::u16string pair = u"\U0001F600";
+  const std::u16string hangul = u"\uAC00";
+  struct Case {
+    const char* name;
+    std::u16string filler;
+  };
+  const Case fillers[] = {{"ascii", u"a"}, {"latin", u"\u00E9"}, {"cjk", u"\u4E2D"}, {"top", u"\uFFFF"}};
+  const std::u16string inserts[] = {pair,
+                                    pair + pair,
+                                    pair + hangul + pair,
+                                    std::u16string(1, 0xD83D),
+                                    std::u16string(1, 0xDE00),
+                                    std::u16string(1, 0xDE00) + pair,
+                                    std::u16string(1, 0xD83D) + u"a"};
+  for (const Level& level : VectorLevels()) {
+    for (const Case& c : fillers) {
+      for (const std::u16string& insert : inserts) {
+        for (size_t at = 0; at <= 20; ++at) {
+          std::u16string text;
+          for (size_t i = 0; i < at; ++i) text += c.filler;
+          text += insert;
+          std::u16string full = text;
+          for (size_t i = 0; i < 40; ++i) full += i % 5 == 4 ? pair : c.filler;
+          SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(at));
+          for (const std::u16string* t : {&text, &full}) {
+            const size_t bytes = RunEncode(&kernels::scalar::EncodeUtf8Plain, *t, 4 * t->size()).bytes.size();
+            for (size_t room : {bytes, bytes + 63, bytes + 64, bytes + 65, bytes + kSpareRoom})
+              CheckEncode(level, *t, room);
+          }
+        }
       }
     }
   }
