@@ -42,7 +42,6 @@ struct Call {
   Result result;
   int32_t consumed;
   std::vector<Unichar> dest;  // the whole destination, guards included
-  friend bool operator==(const Call&, const Call&) = default;
 };
 
 Call DecodeOnce(Constructor create, CpuLevel level, const std::string& bytes, int32_t length, int32_t room) {
