@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -25,6 +27,20 @@ constexpr int32_t kMinCapacity = 256;
 
 bool IsHigh(Unichar u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLow(Unichar u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// Whether KELVO_CPU, which caps the library's kernels at a level, names one
+// below `level` ("scalar" < "sse2" < "ssse3" < "avx2"): the command's own
+// vector count follows it, so tests can run every path it has.
+[[maybe_unused]] bool CpuLevelCapped(std::string_view level) {
+  constexpr std::string_view kLevels[] = {"scalar", "sse2", "ssse3", "avx2"};
+  const char* cap = std::getenv("KELVO_CPU");
+  if (!cap) return false;
+  const auto rank = [&](std::string_view name) {
+    return std::find(std::begin(kLevels), std::end(kLevels), name) - std::begin(kLevels);
+  };
+  const auto capRank = rank(cap);
+  return capRank < static_cast<ptrdiff_t>(std::size(kLevels)) && capRank < rank(level);
+}
 
 // Pairs in units[0, count): a high surrogate followed by a low one. Every
 // block of text goes through here, so it goes many units at a time where
@@ -76,7 +92,7 @@ __attribute__((target("avx2"))) uint64_t CountPairsAvx2(const Unichar* units, in
 }
 
 bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
+  static const bool has = __builtin_cpu_supports("avx2") && !CpuLevelCapped("avx2");
   return has;
 }
 #endif
@@ -88,7 +104,9 @@ uint64_t CountPairs(const Unichar* units, int32_t count) {
   uint64_t pairs = 0;
   int32_t i = 1;
 #if defined(__SSE2__)
-  for (; i + 8 <= count; i += 8) pairs += static_cast<uint64_t>(PairsInEight(units, i));
+  static const bool sse2 = !CpuLevelCapped("sse2");
+  if (sse2)
+    for (; i + 8 <= count; i += 8) pairs += static_cast<uint64_t>(PairsInEight(units, i));
 #endif
   return pairs + CountPairsScalar(units, i, count);
 }
