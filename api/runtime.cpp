@@ -15,6 +15,7 @@
 #include "host/qv_module.h"
 #include "host/qv_resource.h"
 #include "host/qv_strings.h"
+#include "support/atom_names.h"
 
 #ifndef KELVO_LIB_TO_DATA
 #define KELVO_LIB_TO_DATA "../share/kelvo"
@@ -36,20 +37,6 @@ struct Runtime {
 };
 
 std::atomic<int> startCount{0};
-
-std::vector<std::string> AtomNames(qvIArray* array) {
-  std::vector<std::string> names;
-  uint32_t length = 0;
-  if (!array || QV_FAILED(array->GetLength(&length))) return names;
-  for (uint32_t i = 0; i < length; ++i) {
-    QvPtr<qvIAtom> atom;
-    qvCString name;
-    if (QV_SUCCEEDED(array->QueryElementAt(i, qvIAtom::IID, atom.StartAssignmentVoid())) && atom &&
-        QV_SUCCEEDED(atom->ToUTF8String(name)))
-      names.push_back(name);
-  }
-  return names;
-}
 
 // The folder of the file that holds this code: the installed library, or
 // the executable the API objects are linked into.

@@ -43,9 +43,11 @@
 #include "host/qv_strings.h"
 #include "host/unicode_converters.h"
 #include "kelvo/kelvo.hpp"
+#include "support/atom_names.h"
 
 namespace {
 
+using kelvo::AtomNames;
 using kelvo::CharsetCatalog;
 using kelvo::ConverterManager;
 using kelvo::UnicodeEncoder;
@@ -223,20 +225,6 @@ std::string Parse(int argc, char** argv, Arguments& args) {
 struct CharsetList {
   std::vector<std::string> decoders, encoders;
 };
-
-std::vector<std::string> AtomNames(qvIArray* array) {
-  std::vector<std::string> names;
-  uint32_t length = 0;
-  if (!array || QV_FAILED(array->GetLength(&length))) return names;
-  for (uint32_t i = 0; i < length; ++i) {
-    QvPtr<qvIAtom> atom;
-    qvCString name;
-    if (QV_SUCCEEDED(array->QueryElementAt(i, qvIAtom::IID, atom.StartAssignmentVoid())) && atom &&
-        QV_SUCCEEDED(atom->ToUTF8String(name)))
-      names.push_back(name);
-  }
-  return names;
-}
 
 CharsetList ListCharsets(CharsetCatalog* catalog) {
   CharsetList list;

@@ -15,6 +15,7 @@
 #include "host/qv_resource.h"
 #include "host/qv_strings.h"
 #include "services/module.h"
+#include "support/atom_names.h"
 
 namespace kelvo::fuzz {
 
@@ -22,20 +23,6 @@ namespace kelvo::fuzz {
 struct Charsets {
   std::vector<std::string> decoders, encoders, all;
 };
-
-inline std::vector<std::string> AtomNames(qvIArray* array) {
-  std::vector<std::string> names;
-  uint32_t length = 0;
-  if (!array || QV_FAILED(array->GetLength(&length))) return names;
-  for (uint32_t i = 0; i < length; ++i) {
-    QvPtr<qvIAtom> atom;
-    qvCString name;
-    if (QV_SUCCEEDED(array->QueryElementAt(i, qvIAtom::IID, atom.StartAssignmentVoid())) && atom &&
-        QV_SUCCEEDED(atom->ToUTF8String(name)))
-      names.push_back(name);
-  }
-  return names;
-}
 
 [[noreturn]] inline void Fail(const std::string& what) {
   std::fprintf(stderr, "finding: %s\n", what.c_str());
