@@ -342,7 +342,7 @@ void DecodeWindowsSsse3(const DecodePlan& plan, const uint8_t*& in, int32_t& rem
 // blocks of 64 bytes while more input follows them and 64 units of room are
 // left. A block with a high byte outside the lead range where a character
 // starts, or a pair the plan does not decode, gives way to the loops after
-// it, and nothing of it counts (its units were only the room's).
+// it, and nothing of it is written.
 KELVO_TARGET_SSSE3 void DecodeLeadBlocksSsse3(const DecodePlan& plan, const uint8_t*& inRef, int32_t& remainingRef,
                                               Unichar*& outRef, Unichar* end) {
   const uint8_t* in = inRef;
@@ -357,11 +357,12 @@ KELVO_TARGET_SSSE3 void DecodeLeadBlocksSsse3(const DecodePlan& plan, const uint
       out += kernels::kLeadBlock;
       continue;
     }
+    Unichar block[kernels::kLeadBlock];
     uint64_t pairs = kernels::LeadStarts(masks.leads);
     const uint64_t cut = pairs >> 63;  // a lead at the last byte waits
     const uint64_t starts = ~(pairs << 1) & ~(cut << 63);
     if (starts & masks.high & ~masks.leads) break;
-    const int32_t units = kernels::SpreadStartsSsse3(in, pairs << 1, out) - static_cast<int32_t>(cut);
+    const int32_t units = kernels::SpreadStartsSsse3(in, pairs << 1, block) - static_cast<int32_t>(cut);
     pairs &= ~(cut << 63);
     bool missing = false;
     for (int32_t k = 0; pairs != 0; ++k) {
@@ -371,10 +372,11 @@ KELVO_TARGET_SSSE3 void DecodeLeadBlocksSsse3(const DecodePlan& plan, const uint
       std::memcpy(&value, reinterpret_cast<const void*>(plan.rowBase[in[at]] + in[at + 1] * sizeof(uint16_t)),
                   sizeof value);
       missing |= value == kNoMapping;
-      out[at - k] = value;
+      block[at - k] = value;
     }
     if (missing) break;
     const int32_t taken = kernels::kLeadBlock - static_cast<int32_t>(cut);
+    kernels::CopyUnits(block, units, out);
     in += taken;
     remaining -= taken;
     out += units;

@@ -23,10 +23,11 @@ constexpr uint8_t kSs3 = 0x8F;
 // past the block and 64 units of room are left: the block's masks give the
 // pairs (its bytes 0xA1-0xFE come in pairs, counted from each run's first),
 // the characters' first bytes are spread to their units by a shuffle, ASCII
-// thereby decoded, and each pair is then decoded over its lead's unit. A
-// block with a byte of 0x80-0xA0 or 0xFF where a character starts, a trail
-// below 0xA1, or a lead no row has, gives way to the loops after it; nothing
-// of it counts then (its units were only the room's).
+// thereby decoded, and each pair is then decoded over its lead's unit,
+// aside, before the units go to the destination. A block with a byte of
+// 0x80-0xA0 or 0xFF where a character starts, a trail below 0xA1, or a lead
+// no row has, gives way to the loops after it; nothing of it is written
+// then.
 KELVO_TARGET_SSSE3 void DecodeBlocksSsse3(const uint16_t* leads, const uint8_t*& sRef, const uint8_t* end,
                                           UnicharWriter& out) {
   const uint8_t* s = sRef;
@@ -40,12 +41,13 @@ KELVO_TARGET_SSSE3 void DecodeBlocksSsse3(const uint16_t* leads, const uint8_t*&
       s += kernels::kLeadBlock;
       continue;
     }
+    Unichar block[kernels::kLeadBlock];
     uint64_t pairs = kernels::LeadStarts(masks.leads);
     const uint64_t cut = pairs >> 63;  // a lead at the last byte waits
     const uint64_t trails = pairs << 1;
     const uint64_t starts = ~trails & ~(cut << 63);
     if ((starts & masks.high & ~masks.leads) | (trails & ~masks.leads)) break;
-    const int32_t units = kernels::SpreadStartsSsse3(s, trails, d) - static_cast<int32_t>(cut);
+    const int32_t units = kernels::SpreadStartsSsse3(s, trails, block) - static_cast<int32_t>(cut);
     pairs &= ~(cut << 63);
     uint32_t seen = 0;
     for (int32_t k = 0; pairs != 0; ++k) {
@@ -54,10 +56,11 @@ KELVO_TARGET_SSSE3 void DecodeBlocksSsse3(const uint16_t* leads, const uint8_t*&
       const uint32_t entry = leads[s[at] & 0x7F];
       const uint32_t row = entry != 0xFFFD ? entry : 0;  // read in bounds; the block gives way
       seen |= entry;
-      d[at - k] = kJisMappingTable[row + s[at + 1] - 0xA1];
+      block[at - k] = kJisMappingTable[row + s[at + 1] - 0xA1];
     }
     // Row bases are below 0x4000, so only a missing row reaches 0xFFFD.
     if (seen >= 0xFFFD) break;
+    kernels::CopyUnits(block, units, d);
     out.Advance(units);
     s += kernels::kLeadBlock - static_cast<int32_t>(cut);
   }

@@ -17,14 +17,17 @@ constexpr Unichar kBadCode = 0x30FB;  // KATAKANA MIDDLE DOT
 
 #if KELVO_X86_LEVELS
 // A block whose every character is ASCII or a pair of two bytes (`pairs`:
-// their leads, none at the block's last byte): the characters' first bytes
-// spread to their units by a shuffle, ASCII thereby decoded, then each pair
-// decoded over its lead's unit. Returns the units, or -1 for a block with a
-// user-defined lead, which the caller's loop reads instead (nothing of the
-// block counts then: the units are only the caller's room).
-KELVO_TARGET_SSSE3 int32_t DecodePairBlockSsse3(const uint8_t* s, uint64_t pairs, uint64_t trails,
+// their leads; `cut`: 1 when the last is at the block's last byte and
+// waits for its trail): the characters' first bytes spread to their units
+// by a shuffle, ASCII thereby decoded, then each pair decoded over its
+// lead's unit, aside; the units then go to `d`. Returns them, or -1 for a
+// block with a user-defined lead, which the caller's loop reads instead
+// (nothing is written then).
+KELVO_TARGET_SSSE3 int32_t DecodePairBlockSsse3(const uint8_t* s, uint64_t pairs, uint64_t cut,
                                                 const uint16_t* leads, Unichar* d) {
-  const int32_t units = kernels::SpreadStartsSsse3(s, trails, d);
+  Unichar block[kernels::kLeadBlock];
+  const int32_t units = kernels::SpreadStartsSsse3(s, pairs << 1, block) - static_cast<int32_t>(cut);
+  pairs &= ~(cut << 63);
   uint32_t seen = 0;
   for (int32_t k = 0; pairs != 0; ++k) {
     const int at = std::countr_zero(pairs);
@@ -34,11 +37,13 @@ KELVO_TARGET_SSSE3 int32_t DecodePairBlockSsse3(const uint8_t* s, uint64_t pairs
     const uint32_t column = kShiftJisColumns[s[at + 1]];
     const uint32_t isTrail = 0u - static_cast<uint32_t>(column != 0xFF);
     const Unichar pair = kJisMappingTable[(entry + column) & isTrail];
-    d[at - k] = pair == 0xFFFD ? kBadCode : pair;
+    block[at - k] = pair == 0xFFFD ? kBadCode : pair;
   }
   // Row bases are below 0x4000, so their OR stays below the user-defined
   // area's first code point.
-  return seen >= 0xE000 ? -1 : units;
+  if (seen >= 0xE000) return -1;
+  kernels::CopyUnits(block, units, d);
+  return units;
 }
 #endif
 }  // namespace
@@ -86,9 +91,9 @@ Result ShiftJisDecoder::Convert(const char* src, int32_t* srcLength, Unichar* de
         uint64_t starts = ~(pairs << 1) & ~(cut << 63);
 #if KELVO_X86_LEVELS
         if (shuffle && (starts & masks.high & ~masks.leads) == 0) {
-          const int32_t units = DecodePairBlockSsse3(s, pairs & ~(cut << 63), pairs << 1, leads, d);
+          const int32_t units = DecodePairBlockSsse3(s, pairs, cut, leads, d);
           if (units >= 0) {
-            out.Advance(units - static_cast<int32_t>(cut));
+            out.Advance(units);
             s += kernels::kLeadBlock - static_cast<int32_t>(cut);
             continue;
           }

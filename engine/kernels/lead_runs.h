@@ -108,9 +108,10 @@ inline LeadMasks BlockMasks(const uint8_t* p, uint8_t lo1, uint8_t hi1, uint8_t 
 // writes the first byte of every character of the block, zero-extended, to
 // the character's unit, the bytes of `trails` (a bit per byte, no two next
 // to each other) being no character's first. Returns the units written; it
-// stores into the first 64 units at `out` whatever their number, so those
-// must be room. The unit of a lead is then the pair's to overwrite, at its
-// byte's place less the trails before it.
+// stores into the first 64 units at `out` whatever their number, so `out`
+// is a block of 64 aside, which CopyUnits takes to the destination once
+// the block is decoded whole. The unit of a lead is then the pair's to
+// overwrite, at its byte's place less the trails before it.
 KELVO_TARGET_SSSE3 inline int32_t SpreadStartsSsse3(const uint8_t* in, uint64_t trails, Unichar* out) {
   const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
   int32_t written = 0;
@@ -133,6 +134,16 @@ KELVO_TARGET_SSSE3 inline int32_t SpreadStartsSsse3(const uint8_t* in, uint64_t 
     written += units;
   }
   return written;
+}
+
+// Copies n units, 8 <= n <= 64, in stores of 8 units, the last one ending
+// at the n-th: a block decoded aside reaches the destination without a
+// unit past the ones it counts.
+inline void CopyUnits(const Unichar* from, int32_t n, Unichar* to) {
+  for (int32_t i = 0; i + 8 < n; i += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 8),
+                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 8)));
 }
 #endif
 

@@ -105,6 +105,18 @@ DecodeRun InPieces(const Charset& c, const std::string& bytes, size_t piece, int
   return DecodeInPieces(*dec, bytes, piece, room);
 }
 
+// One call with room to spare: the units past the count are as they were.
+void ExpectNothingPastTheCount(const Charset& c, const std::string& bytes) {
+  QvPtr<UnicodeDecoder> dec = Make<UnicodeDecoder>(c.create);
+  std::vector<Unichar> dest(bytes.size() + 80, kGuardUnit);
+  auto srcLength = static_cast<int32_t>(bytes.size());
+  auto destLength = static_cast<int32_t>(dest.size());
+  dec->Convert(bytes.data(), &srcLength, dest.data(), &destLength);
+  ASSERT_GE(destLength, 0);
+  for (size_t i = static_cast<size_t>(destLength); i < dest.size(); ++i)
+    ASSERT_EQ(dest[i], kGuardUnit) << "unit " << i << " past the count of " << destLength;
+}
+
 std::string JapaneseLikeText(const Charset& c, std::mt19937& rng, size_t minBytes, int faultsPerThousand) {
   std::string s;
   while (s.size() < minBytes) {
@@ -136,6 +148,7 @@ TEST(JapaneseBlocks, TextWithFaultsDecodesAsTheByteMachineDoes) {
           ASSERT_EQ(InPieces(c, part, part.size(), static_cast<int32_t>(cut) + 2), ByTheMachine(c, part))
               << "cut " << cut;
         }
+        ExpectNothingPastTheCount(c, text);
         const DecodeRun ref = ByTheMachine(c, text);
         for (int32_t room = 1; room <= static_cast<int32_t>(n) + 2; room += room < 140 ? 1 : 97)
           ASSERT_EQ(InPieces(c, text, n, room), ref) << "room " << room;
@@ -156,6 +169,7 @@ TEST(JapaneseBlocks, EveryFaultAtEveryPlaceOfABlock) {
       for (const std::string& fault : c.faults)
         for (size_t before = 0; before < 130; ++before) {
           const std::string text = clean.substr(0, before) + fault + clean;
+          ExpectNothingPastTheCount(c, text);
           ASSERT_EQ(InPieces(c, text, text.size(), static_cast<int32_t>(text.size())), ByTheMachine(c, text))
               << "fault at " << before;
         }
@@ -175,6 +189,7 @@ TEST(JapaneseBlocks, RunsOfLeadsOfEveryLengthAndPlace) {
           text.append(run, static_cast<char>(c.lead));
           text += "bc";
           text.append(64, 'z');
+          ExpectNothingPastTheCount(c, text);
           ASSERT_EQ(InPieces(c, text, text.size(), static_cast<int32_t>(text.size())), ByTheMachine(c, text))
               << before << " then " << run;
         }
