@@ -143,12 +143,12 @@ TEST(JapaneseBlocks, TextWithFaultsDecodesAsTheByteMachineDoes) {
     AtEveryLevel([&] {
       for (const std::string& text : texts) {
         const auto n = text.size();
+        for (size_t cut = n - 140; cut <= n; ++cut) ExpectNothingPastTheCount(c, text.substr(0, cut));
         for (size_t cut = n - 70; cut <= n; ++cut) {
           const std::string part = text.substr(0, cut);
           ASSERT_EQ(InPieces(c, part, part.size(), static_cast<int32_t>(cut) + 2), ByTheMachine(c, part))
               << "cut " << cut;
         }
-        ExpectNothingPastTheCount(c, text);
         const DecodeRun ref = ByTheMachine(c, text);
         for (int32_t room = 1; room <= static_cast<int32_t>(n) + 2; room += room < 140 ? 1 : 97)
           ASSERT_EQ(InPieces(c, text, n, room), ref) << "room " << room;
