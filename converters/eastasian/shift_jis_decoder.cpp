@@ -34,9 +34,11 @@ KELVO_TARGET_SSSE3 int32_t DecodePairBlockSsse3(const uint8_t* s, uint64_t pairs
     pairs &= pairs - 1;
     const uint32_t entry = leads[s[at] & 0x7F];
     seen |= entry;
+    // A user-defined lead reads in bounds too, before the block gives way.
+    const uint32_t row = entry < 0xE000 ? entry : 0;
     const uint32_t column = kShiftJisColumns[s[at + 1]];
     const uint32_t isTrail = 0u - static_cast<uint32_t>(column != 0xFF);
-    const Unichar pair = kJisMappingTable[(entry + column) & isTrail];
+    const Unichar pair = kJisMappingTable[(row + column) & isTrail];
     block[at - k] = pair == 0xFFFD ? kBadCode : pair;
   }
   // Row bases are below 0x4000, so their OR stays below the user-defined
