@@ -9,6 +9,7 @@
 #include "engine/kernels/cpu_level.h"
 #include "engine/kernels/euc_windows.h"
 #include "engine/kernels/high_half_kernels.h"
+#include "engine/kernels/lead_runs.h"
 #include "engine/kernels/vector_target.h"
 #include "engine/scan_sequence_inline.h"
 
@@ -186,6 +187,11 @@ struct DecodePlan {
   PairPlan pair[256];
   bool asciiIdentity;    // 0x00-0x7F decode to themselves, one byte each
   bool windows;          // EUC-shaped: the windows of euc_windows.h apply
+  // Big5-shaped: the settled two-byte leads take every trail byte and lie
+  // in leadLow..leadHigh, and the lead blocks of lead_runs.h apply. The
+  // blocks' second range is the same, or DEL where it is no ASCII.
+  bool blocks;
+  uint8_t leadLow, leadHigh, otherLow, otherHigh;
   // For the windows, of each lead 0xA1-0xFE: the address of the decoding of
   // the pair with trail 0x00, so that a pair costs one read indexed by the
   // trail itself (trails are 0xA1-0xFE there, inside the page).
@@ -274,7 +280,40 @@ inline void FinishPlan(DecodePlan& plan) {
     windows &= pair.trailLow == 0xA1 && pair.trailSpan == 0xFE - 0xA1;  // high trails alone, all of them
   }
   plan.windows = windows && anyPair;
-  if (!plan.windows) return;
+  plan.blocks = false;
+  if (!plan.windows) {
+    // The blocks read every byte of leadLow..leadHigh as a lead that takes
+    // the next byte, whatever it is; a lead there the plan does not settle
+    // so, and a high byte outside it that starts a character, make the
+    // block give way to the loops after it. They pay where the settled
+    // leads are one range of high bytes taking all trails (Big5).
+    auto takesAll = [&plan](int b) {
+      const PairPlan& pair = plan.pair[b];
+      return pair.trailMask == 0xFF && pair.trailLow == 0 && pair.trailSpan == 0xFF;
+    };
+    int low = 0x100, high = -1;
+    for (int b = 0x80; b < 256; ++b) {
+      if (!takesAll(b)) continue;
+      low = low < b ? low : b;
+      high = b;
+    }
+    // DEL, where a charset leaves it out (Big5), joins the leads: it then
+    // reads the page of no mapping wherever it starts a character.
+    bool ascii = true;
+    for (int b = 0; b < 0x7F; ++b) ascii &= plan.single[b] == b;
+    plan.blocks = ascii && high >= 0;
+    if (!plan.blocks) return;
+    const bool del = plan.single[0x7F] == 0x7F;
+    plan.leadLow = static_cast<uint8_t>(low);
+    plan.leadHigh = static_cast<uint8_t>(high);
+    plan.otherLow = del ? plan.leadLow : 0x7F;
+    plan.otherHigh = del ? plan.leadHigh : 0x7F;
+    // A pair costs one read indexed by the trail; a lead of the range that
+    // does not take every trail reads the page of no mapping and gives way.
+    for (int b = 0; b < 256; ++b)
+      plan.rowBase[b] = reinterpret_cast<uintptr_t>(takesAll(b) ? plan.pair[b].page : kNoMappingPage);
+    return;
+  }
   for (int b = 0; b < 256; ++b) {
     const PairPlan& pair = plan.pair[b];
     // An EUC page is indexed by the trail without its top bit: its entry for
@@ -298,6 +337,54 @@ void DecodeWindowsSsse3(const DecodePlan& plan, const uint8_t*& in, int32_t& rem
   };
   kernels::DecodeEucWindowsSsse3(lookup, in, remaining, out, end);
 }
+
+// The lead blocks of lead_runs.h, for plans of Big5 shape (FinishPlan):
+// blocks of 64 bytes while more input follows them and 64 units of room are
+// left. A block with a high byte outside the lead range where a character
+// starts, or a pair the plan does not decode, gives way to the loops after
+// it, and nothing of it is written.
+KELVO_TARGET_SSSE3 void DecodeLeadBlocksSsse3(const DecodePlan& plan, const uint8_t*& inRef, int32_t& remainingRef,
+                                              Unichar*& outRef, Unichar* end) {
+  const uint8_t* in = inRef;
+  int32_t remaining = remainingRef;
+  Unichar* out = outRef;
+  while (remaining > kernels::kLeadBlock && end - out >= kernels::kLeadBlock) {
+    const kernels::LeadMasks masks = kernels::BlockMasks(in, plan.leadLow, plan.leadHigh, plan.otherLow, plan.otherHigh);
+    if ((masks.high | masks.leads) == 0) {
+      kernels::WidenAscii(in, kernels::kLeadBlock, out);
+      in += kernels::kLeadBlock;
+      remaining -= kernels::kLeadBlock;
+      out += kernels::kLeadBlock;
+      continue;
+    }
+    Unichar block[kernels::kLeadBlock];
+    uint64_t pairs = kernels::LeadStarts(masks.leads);
+    const uint64_t cut = pairs >> 63;  // a lead at the last byte waits
+    const uint64_t starts = ~(pairs << 1) & ~(cut << 63);
+    if (starts & masks.high & ~masks.leads) break;
+    const int32_t units = kernels::SpreadStartsSsse3(in, pairs << 1, block) - static_cast<int32_t>(cut);
+    pairs &= ~(cut << 63);
+    bool missing = false;
+    for (int32_t k = 0; pairs != 0; ++k) {
+      const int at = std::countr_zero(pairs);
+      pairs &= pairs - 1;
+      uint16_t value;
+      std::memcpy(&value, reinterpret_cast<const void*>(plan.rowBase[in[at]] + in[at + 1] * sizeof(uint16_t)),
+                  sizeof value);
+      missing |= value == kNoMapping;
+      block[at - k] = value;
+    }
+    if (missing) break;
+    const int32_t taken = kernels::kLeadBlock - static_cast<int32_t>(cut);
+    kernels::CopyUnits(block, units, out);
+    in += taken;
+    remaining -= taken;
+    out += units;
+  }
+  inRef = in;
+  remainingRef = remaining;
+  outRef = out;
+}
 #endif
 
 // Decodes blocks of 16 ASCII bytes at once where the plan decodes ASCII to
@@ -316,7 +403,7 @@ inline int32_t AsciiBlocks(const uint8_t* in, int32_t remaining, Unichar* out, i
 //
 // With windows, the mixed loop only steps over what a window gave way to
 // (at most 16 bytes each time) and the windows take over again.
-template <bool windows, class Step>
+template <bool windows, bool blocks, class Step>
 Result PlannedLoopOf(const DecodePlan& plan, Step plainStep, const char* src, int32_t* srcLength, Unichar* dest,
                      int32_t* destLength) {
   const uint8_t* const start = Bytes(src);
@@ -329,6 +416,7 @@ Result PlannedLoopOf(const DecodePlan& plan, Step plainStep, const char* src, in
     const uint8_t* const before = in;
 #if KELVO_X86_LEVELS
     if constexpr (windows) DecodeWindowsSsse3(plan, in, remaining, out, end);
+    if constexpr (blocks) DecodeLeadBlocksSsse3(plan, in, remaining, out, end);
 #endif
     if (plan.asciiIdentity && remaining > 0 && out < end && in[0] < 0x80) {
       const int32_t done = AsciiBlocks(in, remaining, out, static_cast<int32_t>(end - out));
@@ -351,6 +439,7 @@ Result PlannedLoopOf(const DecodePlan& plan, Step plainStep, const char* src, in
     while (!unsettled && remaining >= 2 && out < end) {
       int32_t room = static_cast<int32_t>(end - out);
       if constexpr (windows) room = room > 16 ? 16 : room;
+      if constexpr (blocks) room = room > kernels::kLeadBlock ? kernels::kLeadBlock : room;
       const uint8_t* const stop = in + (remaining - 1 < room ? remaining - 1 : room);
       const uint8_t* const from = in;
       while (in < stop) {
@@ -372,7 +461,7 @@ Result PlannedLoopOf(const DecodePlan& plan, Step plainStep, const char* src, in
         in += 2;
       }
       remaining -= static_cast<int32_t>(in - from);
-      if constexpr (windows) break;
+      if constexpr (windows || blocks) break;
     }
     if (in != before || remaining == 0 || out == end) continue;
     int32_t length;
@@ -397,10 +486,12 @@ template <class Step>
 Result PlannedLoop(const DecodePlan& plan, Step plainStep, const char* src, int32_t* srcLength, Unichar* dest,
                    int32_t* destLength) {
 #if KELVO_X86_LEVELS
-  if (plan.windows && kernels::ActiveCpuLevel() >= kernels::CpuLevel::kSsse3)
-    return PlannedLoopOf<true>(plan, plainStep, src, srcLength, dest, destLength);
+  if ((plan.windows || plan.blocks) && kernels::ActiveCpuLevel() >= kernels::CpuLevel::kSsse3) {
+    if (plan.windows) return PlannedLoopOf<true, false>(plan, plainStep, src, srcLength, dest, destLength);
+    return PlannedLoopOf<false, true>(plan, plainStep, src, srcLength, dest, destLength);
+  }
 #endif
-  return PlannedLoopOf<false>(plan, plainStep, src, srcLength, dest, destLength);
+  return PlannedLoopOf<false, false>(plan, plainStep, src, srcLength, dest, destLength);
 }
 
 inline bool WorthPlanning(const int32_t* srcLength, const int32_t* destLength) {

@@ -1,10 +1,13 @@
 #include "converters/eastasian/gbk_decoder.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "converters/base/dest_writer.h"
 #include "engine/kernels/cpu_level.h"
+#include "engine/kernels/ascii_kernels.h"
 #include "engine/kernels/euc_windows.h"
+#include "engine/kernels/lead_runs.h"
 #include "support/component_constructor.h"
 #include "tables/gbk_table.h"
 
@@ -38,6 +41,52 @@ void DecodeWindows(const uint8_t*& s, const uint8_t* srcEnd, UnicharWriter& out)
   kernels::DecodeEucWindowsSsse3(lookup, s, remaining, cursor, from + out.Room());
   out.Advance(static_cast<int32_t>(cursor - from));
 }
+
+// Blocks of 64 bytes of ASCII and two-byte codes, while the input goes on
+// past the block and 64 units of room are left: the block's masks give the
+// pairs (every byte 0x81-0xFE where a character starts is a lead that takes
+// the next byte), the characters' first bytes are spread to their units by
+// a shuffle, ASCII thereby decoded, and each pair is decoded over its lead's
+// unit. A block with 0x80 or 0xFF where a character starts, a trail outside
+// 0x40-0xFE (four bytes among them) or a code GbkTable leaves unmapped gives
+// way to the windows and steps after it; nothing of it is written then.
+KELVO_TARGET_SSSE3 void DecodeBlocks(const uint8_t*& sRef, const uint8_t* srcEnd, UnicharWriter& out) {
+  const uint8_t* s = sRef;
+  while (srcEnd - s > kernels::kLeadBlock) {
+    Unichar* const d = out.Span(kernels::kLeadBlock);
+    if (!d) break;
+    const kernels::LeadMasks masks = kernels::BlockMasks(s, 0x81, 0xFE, 0x81, 0xFE);
+    if (masks.high == 0) {
+      kernels::WidenAscii(s, kernels::kLeadBlock, d);
+      out.Advance(kernels::kLeadBlock);
+      s += kernels::kLeadBlock;
+      continue;
+    }
+    Unichar block[kernels::kLeadBlock];
+    uint64_t pairs = kernels::LeadStarts(masks.leads);
+    const uint64_t cut = pairs >> 63;  // a lead at the last byte waits
+    const uint64_t starts = ~(pairs << 1) & ~(cut << 63);
+    if (starts & masks.high & ~masks.leads) break;
+    const int32_t units = kernels::SpreadStartsSsse3(s, pairs << 1, block) - static_cast<int32_t>(cut);
+    pairs &= ~(cut << 63);
+    bool missing = false;
+    for (int32_t k = 0; pairs != 0; ++k) {
+      const int at = std::countr_zero(pairs);
+      pairs &= pairs - 1;
+      const uint32_t column = static_cast<uint32_t>(s[at + 1]) - kGbkTableFirstTrail;
+      const bool inTable = column < kGbkTableTrails;
+      const Unichar c =
+          kGbkTable[static_cast<size_t>(s[at] - kGbkTableFirstLead) * kGbkTableTrails + (inTable ? column : 0)];
+      missing |= !inTable | (c == kNoMapping);
+      block[at - k] = c;
+    }
+    if (missing) break;
+    kernels::CopyUnits(block, units, d);
+    out.Advance(units);
+    s += kernels::kLeadBlock - static_cast<int32_t>(cut);
+  }
+  sRef = s;
+}
 #endif
 
 }  // namespace
@@ -59,6 +108,7 @@ Result GbkDecoder::ConvertNoBuffer(const char* src, int32_t* srcLength, Unichar*
   while (s < srcEnd) {
 #if KELVO_X86_LEVELS
     if (windows) {
+      DecodeBlocks(s, srcEnd, out);
       DecodeWindows(s, srcEnd, out);
       if (s == srcEnd) break;
     }

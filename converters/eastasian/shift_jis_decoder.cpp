@@ -1,9 +1,12 @@
 #include "converters/eastasian/shift_jis_decoder.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "converters/base/dest_writer.h"
 #include "converters/eastasian/jis_table_selection.h"
+#include "engine/kernels/ascii_kernels.h"
+#include "engine/kernels/lead_runs.h"
 #include "support/component_constructor.h"
 #include "tables/eastasian/jis_mapping_table.h"
 
@@ -11,6 +14,40 @@ namespace kelvo {
 
 namespace {
 constexpr Unichar kBadCode = 0x30FB;  // KATAKANA MIDDLE DOT
+
+#if KELVO_X86_LEVELS
+// A block whose every character is ASCII or a pair of two bytes (`pairs`:
+// their leads; `cut`: 1 when the last is at the block's last byte and
+// waits for its trail): the characters' first bytes spread to their units
+// by a shuffle, ASCII thereby decoded, then each pair decoded over its
+// lead's unit, aside; the units then go to `d`. Returns them, or -1 for a
+// block with a user-defined lead, which the caller's loop reads instead
+// (nothing is written then).
+KELVO_TARGET_SSSE3 int32_t DecodePairBlockSsse3(const uint8_t* s, uint64_t pairs, uint64_t cut,
+                                                const uint16_t* leads, Unichar* d) {
+  Unichar block[kernels::kLeadBlock];
+  const int32_t units = kernels::SpreadStartsSsse3(s, pairs << 1, block) - static_cast<int32_t>(cut);
+  pairs &= ~(cut << 63);
+  uint32_t seen = 0;
+  for (int32_t k = 0; pairs != 0; ++k) {
+    const int at = std::countr_zero(pairs);
+    pairs &= pairs - 1;
+    const uint32_t entry = leads[s[at] & 0x7F];
+    seen |= entry;
+    // A user-defined lead reads in bounds too, before the block gives way.
+    const uint32_t row = entry < 0xE000 ? entry : 0;
+    const uint32_t column = kShiftJisColumns[s[at + 1]];
+    const uint32_t isTrail = 0u - static_cast<uint32_t>(column != 0xFF);
+    const Unichar pair = kJisMappingTable[(row + column) & isTrail];
+    block[at - k] = pair == 0xFFFD ? kBadCode : pair;
+  }
+  // Row bases are below 0x4000, so their OR stays below the user-defined
+  // area's first code point.
+  if (seen >= 0xE000) return -1;
+  kernels::CopyUnits(block, units, d);
+  return units;
+}
+#endif
 }  // namespace
 
 ShiftJisDecoder::ShiftJisDecoder() : tableSet(SelectJisTableSet()) {}
@@ -25,11 +62,69 @@ Result ShiftJisDecoder::Convert(const char* src, int32_t* srcLength, Unichar* de
   uint32_t st = state;
   uint32_t base = rowBase;
   Result res = STATUS_OK;
+#if KELVO_X86_LEVELS
+  const bool shuffle = kernels::ActiveCpuLevel() >= kernels::CpuLevel::kSsse3;
+#endif
 
   // Every unit is reserved before its byte is taken: a byte whose unit does
   // not fit stays unconsumed, with the state as it was before it.
   while (s < end) {
     if (st == kBetween) {
+      // Blocks of 64 bytes first, while the input goes on past the block
+      // and 64 units of room are left: the block's masks give where its
+      // characters start, and a loop over those starts reads each as the
+      // step below does, without waiting on the length of the one before.
+      // A block ends before a lead whose trail is in the next one; a start
+      // the step below would not take (half-width katakana, a user-defined
+      // lead, 0x80, 0xA0, 0xFD-0xFF) ends the blocks there, and the general
+      // machine reads it.
+      while (end - s > kernels::kLeadBlock) {
+        Unichar* const d = out.Span(kernels::kLeadBlock);
+        if (!d) break;
+        const kernels::LeadMasks masks = kernels::BlockMasks(s, 0x81, 0x9F, 0xE0, 0xFC);
+        if (masks.high == 0) {
+          kernels::WidenAscii(s, kernels::kLeadBlock, d);
+          out.Advance(kernels::kLeadBlock);
+          s += kernels::kLeadBlock;
+          continue;
+        }
+        const uint64_t pairs = kernels::LeadStarts(masks.leads);
+        const uint64_t cut = pairs >> 63;  // a lead at the last byte waits
+        uint64_t starts = ~(pairs << 1) & ~(cut << 63);
+#if KELVO_X86_LEVELS
+        if (shuffle && (starts & masks.high & ~masks.leads) == 0) {
+          const int32_t units = DecodePairBlockSsse3(s, pairs, cut, leads, d);
+          if (units >= 0) {
+            out.Advance(units);
+            s += kernels::kLeadBlock - static_cast<int32_t>(cut);
+            continue;
+          }
+        }
+#endif
+        int32_t n = 0;
+        bool stopped = false;
+        while (starts != 0) {
+          const int i = std::countr_zero(starts);
+          starts &= starts - 1;
+          const uint32_t b = s[i];
+          const uint32_t high = 0u - (b >> 7);
+          const uint32_t entry = leads[b & 0x7F] & high;
+          if (entry >= 0xE000) [[unlikely]] {
+            out.Advance(n);
+            s += i;
+            stopped = true;
+            break;
+          }
+          const uint32_t column = kShiftJisColumns[s[i + 1]];
+          const uint32_t isTrail = 0u - static_cast<uint32_t>(column != 0xFF);
+          uint32_t pair = kJisMappingTable[(entry + column) & isTrail];
+          pair = pair == 0xFFFD ? kBadCode : pair;
+          d[n++] = static_cast<Unichar>(b ^ ((b ^ pair) & high));
+        }
+        if (stopped) break;
+        out.Advance(n);
+        s += kernels::kLeadBlock - static_cast<int32_t>(cut);
+      }
       // Between characters, ASCII bytes and whole JIS pairs, the bulk of a
       // Japanese text, each in one step; anything else goes to the general
       // machine below, which reads these exactly alike.

@@ -133,64 +133,72 @@ Loops LoopsOf(const MultiByteConverter* c) {
 }
 
 TEST(TableDecodeLevels, KoreanLikeTextDecodesAsThePlainLoopDoes) {
-  const MultiByteConverter* c = Decoder("x-windows-949");
-  ASSERT_NE(c, nullptr);
-  const Loops loops = LoopsOf(c);
-  std::mt19937 rng(20261225);
-  std::vector<std::string> texts;
-  for (int faults : {0, 2, 20, 200}) texts.push_back(KoreanLikeText(rng, 3000, faults));
-  AtEveryLevel([&] {
-    for (const std::string& text : texts) {
-      const auto n = static_cast<int32_t>(text.size());
-      // Cuts and rooms at every place around a few window lengths from the
-      // end, where the windows stop and the mixed loop takes over.
-      for (int32_t cut = n - 40; cut <= n; ++cut)
-        ExpectSame(loops.fast, loops.plain, text, cut, n + 1, "cut " + std::to_string(cut));
-      for (int32_t room = kPlannedDecodeMinimum; room <= kPlannedDecodeMinimum + 40; ++room)
-        ExpectSame(loops.fast, loops.plain, text, n, room, "room " + std::to_string(room));
-      for (int32_t room = kPlannedDecodeMinimum + 41; room <= n; room += 97)
-        ExpectSame(loops.fast, loops.plain, text, n, room, "room " + std::to_string(room));
-      for (size_t piece : {size_t{1}, size_t{7}, size_t{17}, size_t{600}, text.size()})
-        for (int32_t room : {1, 16, 17, 600, 4096}) {
-          const DecodeRun a = DecodeInPieces(loops.fast, text, piece, room, CutBytes::kCallerHolds);
-          const DecodeRun b = DecodeInPieces(loops.plain, text, piece, room, CutBytes::kCallerHolds);
-          EXPECT_EQ(a, b) << "piece " << piece << " room " << room;
-        }
-    }
-  });
+  // EUC-KR's windows, and Big5's lead blocks, whose trails may be ASCII.
+  for (const char* charset : {"x-windows-949", "Big5", "Big5-HKSCS"}) {
+    SCOPED_TRACE(charset);
+    const MultiByteConverter* c = Decoder(charset);
+    ASSERT_NE(c, nullptr);
+    const Loops loops = LoopsOf(c);
+    std::mt19937 rng(20261225);
+    std::vector<std::string> texts;
+    for (int faults : {0, 2, 20, 200}) texts.push_back(KoreanLikeText(rng, 3000, faults));
+    AtEveryLevel([&] {
+      for (const std::string& text : texts) {
+        const auto n = static_cast<int32_t>(text.size());
+        // Cuts and rooms at every place around a few window lengths from the
+        // end, where the windows and blocks stop and the mixed loop takes over.
+        for (int32_t cut = n - 140; cut <= n; ++cut)
+          ExpectSame(loops.fast, loops.plain, text, cut, n + 1, "cut " + std::to_string(cut));
+        for (int32_t room = kPlannedDecodeMinimum; room <= kPlannedDecodeMinimum + 40; ++room)
+          ExpectSame(loops.fast, loops.plain, text, n, room, "room " + std::to_string(room));
+        for (int32_t room = kPlannedDecodeMinimum + 41; room <= n; room += 97)
+          ExpectSame(loops.fast, loops.plain, text, n, room, "room " + std::to_string(room));
+        for (size_t piece : {size_t{1}, size_t{7}, size_t{17}, size_t{600}, text.size()})
+          for (int32_t room : {1, 16, 17, 600, 4096}) {
+            const DecodeRun a = DecodeInPieces(loops.fast, text, piece, room, CutBytes::kCallerHolds);
+            const DecodeRun b = DecodeInPieces(loops.plain, text, piece, room, CutBytes::kCallerHolds);
+            EXPECT_EQ(a, b) << "piece " << piece << " room " << room;
+          }
+      }
+    });
+  }
 }
 
 // Each class of fault, in clean text, followed by the end of the input at
 // every place after it: a window that meets a fault must leave behind
 // nothing but what the mixed loop writes, even when no later unit covers it.
 TEST(TableDecodeLevels, FaultsBeforeTheEndDecodeAsThePlainLoopDoes) {
-  const MultiByteConverter* c = Decoder("x-windows-949");
-  ASSERT_NE(c, nullptr);
-  const Loops loops = LoopsOf(c);
-  std::mt19937 rng(7);
-  const std::string clean = KoreanLikeText(rng, kPlannedDecodeMinimum + 64, 0);
-  const std::vector<std::string> faults = {
-      {'\xA4', '\xD4', '\xA4', '\xA1', '\xA4', '\xBF', '\xA4', '\xD4'},  // a composed syllable, 8 bytes
-      {'\xA4', '\xD4'},                                              // its start alone
-      {'\xB0', '\x41'},                                              // a lead with a low trail
-      {'\xB0'},                                                     // a lead before ASCII
-      {'\x80'}, {'\xA0'}, {'\x7F'}, {'\xFF'},                            // bytes no window holds
-      {'\xA2', '\xF0'},                                              // a pair of a row with holes
-      {'\xC9', '\xA1'},                                              // a row the table leaves out
-  };
-  const std::string tail = "\xB0\xA1\xB3\xAA \xB4\xD9<p>\xB6\xF3\xB8\xB6\xB9\xD9\xBB\xE7 x";
-  AtEveryLevel([&] {
-    for (const std::string& fault : faults)
-      for (size_t before = 0; before < 16; ++before) {
-        // The fault at every place of a window.
-        const std::string text = clean + tail.substr(0, before) + fault + tail + tail;
-        const auto n = static_cast<int32_t>(text.size());
-        for (int32_t cut = n - static_cast<int32_t>(2 * tail.size()) - 2; cut <= n; ++cut)
-          for (int32_t room : {n + 1, n - 4})
-            ExpectSame(loops.fast, loops.plain, text, cut, room,
-                       "fault at " + std::to_string(clean.size() + before) + " cut " + std::to_string(cut));
-      }
-  });
+  // EUC-KR's windows, and Big5's lead blocks, whose trails may be ASCII.
+  for (const char* charset : {"x-windows-949", "Big5", "Big5-HKSCS"}) {
+    SCOPED_TRACE(charset);
+    const MultiByteConverter* c = Decoder(charset);
+    ASSERT_NE(c, nullptr);
+    const Loops loops = LoopsOf(c);
+    std::mt19937 rng(7);
+    const std::string clean = KoreanLikeText(rng, kPlannedDecodeMinimum + 64, 0);
+    const std::vector<std::string> faults = {
+        {'\xA4', '\xD4', '\xA4', '\xA1', '\xA4', '\xBF', '\xA4', '\xD4'},  // a composed syllable, 8 bytes
+        {'\xA4', '\xD4'},                                              // its start alone
+        {'\xB0', '\x41'},                                              // a lead with a low trail
+        {'\xB0'},                                                     // a lead before ASCII
+        {'\x80'}, {'\xA0'}, {'\x7F'}, {'\xFF'},                            // bytes no window holds
+        {'\xA2', '\xF0'},                                              // a pair of a row with holes
+        {'\xC9', '\xA1'},                                              // a row the table leaves out
+    };
+    const std::string tail = "\xB0\xA1\xB3\xAA \xB4\xD9<p>\xB6\xF3\xB8\xB6\xB9\xD9\xBB\xE7 x";
+    AtEveryLevel([&] {
+      for (const std::string& fault : faults)
+        for (size_t before = 0; before < 16; ++before) {
+          // The fault at every place of a window.
+          const std::string text = clean + tail.substr(0, before) + fault + tail + tail;
+          const auto n = static_cast<int32_t>(text.size());
+          for (int32_t cut = n - static_cast<int32_t>(2 * tail.size()) - 2; cut <= n; ++cut)
+            for (int32_t room : {n + 1, n - 4})
+              ExpectSame(loops.fast, loops.plain, text, cut, room,
+                         "fault at " + std::to_string(clean.size() + before) + " cut " + std::to_string(cut));
+        }
+    });
+  }
 }
 
 TEST(TableDecodeLevels, EveryPairInTextDecodesAsThePlainLoopDoes) {
