@@ -47,9 +47,10 @@ void DecodeWindows(const uint8_t*& s, const uint8_t* srcEnd, UnicharWriter& out)
 // pairs (every byte 0x81-0xFE where a character starts is a lead that takes
 // the next byte), the characters' first bytes are spread to their units by
 // a shuffle, ASCII thereby decoded, and each pair is decoded over its lead's
-// unit. A block with 0x80 or 0xFF where a character starts, a trail outside
-// 0x40-0xFE (four bytes among them) or a code GbkTable leaves unmapped gives
-// way to the windows and steps after it; nothing of it is written then.
+// unit, aside. 0x80 or 0xFF where a character starts, a trail outside
+// 0x40-0xFE (four bytes among them) or a code GbkTable leaves unmapped ends
+// the block there: the characters before it go to the destination, and the
+// windows and steps after this take it on.
 KELVO_TARGET_SSSE3 void DecodeBlocks(const uint8_t*& sRef, const uint8_t* srcEnd, UnicharWriter& out) {
   const uint8_t* s = sRef;
   while (srcEnd - s > kernels::kLeadBlock) {
@@ -66,24 +67,35 @@ KELVO_TARGET_SSSE3 void DecodeBlocks(const uint8_t*& sRef, const uint8_t* srcEnd
     uint64_t pairs = kernels::LeadStarts(masks.leads);
     const uint64_t cut = pairs >> 63;  // a lead at the last byte waits
     const uint64_t starts = ~(pairs << 1) & ~(cut << 63);
-    if (starts & masks.high & ~masks.leads) break;
-    const int32_t units = kernels::SpreadStartsSsse3(s, pairs << 1, block) - static_cast<int32_t>(cut);
-    pairs &= ~(cut << 63);
-    bool missing = false;
-    for (int32_t k = 0; pairs != 0; ++k) {
+    const uint64_t strays = starts & masks.high & ~masks.leads;
+    // Where the block ends: its first stray byte, or its last whole character.
+    int stop = strays ? std::countr_zero(strays) : kernels::kLeadBlock - static_cast<int>(cut);
+    kernels::SpreadStartsSsse3(s, pairs << 1, block);
+    pairs &= stop == kernels::kLeadBlock ? ~uint64_t{0} : (uint64_t{1} << stop) - 1;
+    int32_t k = 0;
+    for (; pairs != 0; ++k) {
       const int at = std::countr_zero(pairs);
       pairs &= pairs - 1;
       const uint32_t column = static_cast<uint32_t>(s[at + 1]) - kGbkTableFirstTrail;
       const bool inTable = column < kGbkTableTrails;
       const Unichar c =
           kGbkTable[static_cast<size_t>(s[at] - kGbkTableFirstLead) * kGbkTableTrails + (inTable ? column : 0)];
-      missing |= !inTable | (c == kNoMapping);
+      if (!inTable || c == kNoMapping) [[unlikely]] {
+        stop = at;
+        break;
+      }
       block[at - k] = c;
     }
-    if (missing) break;
-    kernels::CopyUnits(block, units, d);
+    // Each pair before `stop` leaves one unit less than its bytes.
+    const int32_t units = stop - k;
+    if (units >= 8) {
+      kernels::CopyUnits(block, units, d);
+    } else {
+      for (int32_t i = 0; i < units; ++i) d[i] = block[i];
+    }
     out.Advance(units);
-    s += kernels::kLeadBlock - static_cast<int32_t>(cut);
+    s += stop;
+    if (stop < kernels::kLeadBlock - static_cast<int>(cut)) break;
   }
   sRef = s;
 }
