@@ -19,7 +19,6 @@
 namespace kelvo::test {
 namespace {
 
-
 void Push(std::string& s, std::initializer_list<int> bytes) {
   for (int b : bytes) s.push_back(static_cast<char>(b));
 }

@@ -21,7 +21,6 @@
 namespace kelvo::test {
 namespace {
 
-
 std::vector<const MultiByteConverter*> MultiTableDecoders() {
   std::vector<const MultiByteConverter*> out;
   for (size_t i = 0; i < kMultiByteConverterCount; ++i)
