@@ -338,52 +338,22 @@ void DecodeWindowsSsse3(const DecodePlan& plan, const uint8_t*& in, int32_t& rem
   kernels::DecodeEucWindowsSsse3(lookup, in, remaining, out, end);
 }
 
-// The lead blocks of lead_runs.h, for plans of Big5 shape (FinishPlan):
-// blocks of 64 bytes while more input follows them and 64 units of room are
-// left. A block with a high byte outside the lead range where a character
-// starts, or a pair the plan does not decode, gives way to the loops after
-// it, and nothing of it is written.
-KELVO_TARGET_SSSE3 void DecodeLeadBlocksSsse3(const DecodePlan& plan, const uint8_t*& inRef, int32_t& remainingRef,
-                                              Unichar*& outRef, Unichar* end) {
-  const uint8_t* in = inRef;
-  int32_t remaining = remainingRef;
-  Unichar* out = outRef;
-  while (remaining > kernels::kLeadBlock && end - out >= kernels::kLeadBlock) {
-    const kernels::LeadMasks masks = kernels::BlockMasks(in, plan.leadLow, plan.leadHigh, plan.otherLow, plan.otherHigh);
-    if ((masks.high | masks.leads) == 0) {
-      kernels::WidenAscii(in, kernels::kLeadBlock, out);
-      in += kernels::kLeadBlock;
-      remaining -= kernels::kLeadBlock;
-      out += kernels::kLeadBlock;
-      continue;
-    }
-    Unichar block[kernels::kLeadBlock];
-    uint64_t pairs = kernels::LeadStarts(masks.leads);
-    const uint64_t cut = pairs >> 63;  // a lead at the last byte waits
-    const uint64_t starts = ~(pairs << 1) & ~(cut << 63);
-    if (starts & masks.high & ~masks.leads) break;
-    const int32_t units = kernels::SpreadStartsSsse3(in, pairs << 1, block) - static_cast<int32_t>(cut);
-    pairs &= ~(cut << 63);
-    bool missing = false;
-    for (int32_t k = 0; pairs != 0; ++k) {
-      const int at = std::countr_zero(pairs);
-      pairs &= pairs - 1;
-      uint16_t value;
-      std::memcpy(&value, reinterpret_cast<const void*>(plan.rowBase[in[at]] + in[at + 1] * sizeof(uint16_t)),
-                  sizeof value);
-      missing |= value == kNoMapping;
-      block[at - k] = value;
-    }
-    if (missing) break;
-    const int32_t taken = kernels::kLeadBlock - static_cast<int32_t>(cut);
-    kernels::CopyUnits(block, units, out);
-    in += taken;
-    remaining -= taken;
-    out += units;
-  }
-  inRef = in;
-  remainingRef = remaining;
-  outRef = out;
+// The lead blocks of lead_runs.h, for plans of Big5 shape (FinishPlan): a
+// pair costs one read indexed by the trail; a pair the plan does not map,
+// and a high byte outside the lead range where a character starts, end the
+// blocks there, for the loops after them.
+void DecodeLeadBlocks(const DecodePlan& plan, const uint8_t*& in, int32_t& remaining, Unichar*& out, Unichar* end) {
+  auto lookup = [&plan](uint8_t lead, uint8_t trail) -> uint32_t {
+    uint16_t value;
+    std::memcpy(&value, reinterpret_cast<const void*>(plan.rowBase[lead] + trail * sizeof(uint16_t)), sizeof value);
+    return value == kNoMapping ? kernels::kLeadBlockGivesWay : value;
+  };
+  const uint8_t* const from = in;
+  auto masks = [&plan](const uint8_t* p) {
+    return kernels::BlockMasks(p, plan.leadLow, plan.leadHigh, plan.otherLow, plan.otherHigh);
+  };
+  kernels::DecodeLeadBlocksSsse3<false>(masks, lookup, in, in + remaining, out, end);
+  remaining -= static_cast<int32_t>(in - from);
 }
 #endif
 
@@ -416,7 +386,7 @@ Result PlannedLoopOf(const DecodePlan& plan, Step plainStep, const char* src, in
     const uint8_t* const before = in;
 #if KELVO_X86_LEVELS
     if constexpr (windows) DecodeWindowsSsse3(plan, in, remaining, out, end);
-    if constexpr (blocks) DecodeLeadBlocksSsse3(plan, in, remaining, out, end);
+    if constexpr (blocks) DecodeLeadBlocks(plan, in, remaining, out, end);
 #endif
     if (plan.asciiIdentity && remaining > 0 && out < end && in[0] < 0x80) {
       const int32_t done = AsciiBlocks(in, remaining, out, static_cast<int32_t>(end - out));

@@ -43,6 +43,30 @@ bool WellFormed(const qvString& text) {
   return true;
 }
 
+// Whether `charset`'s encoder writes a zero byte for a nonzero character of `text`
+// (Big5 writes U+0080 as 0x00 0x80): the C texts handed back end at such a
+// byte, so their lengths say nothing of what was lost.
+bool WritesZeroByte(const std::string& charset, const qvString& text) {
+  QvPtr<ConverterManager> manager;
+  QvPtr<UnicodeEncoder> encoder;
+  qvString name;
+  QV_CopyUTF8toUTF16(charset, name);
+  if (QV_FAILED(GetConverterManager(manager)) || QV_FAILED(manager->GetEncoderByName(name, encoder.StartAssignment())))
+    return false;
+  for (size_t i = 0; i < text.size();) {
+    const int32_t units = i + 1 < text.size() && text[i] >= 0xD800 && text[i] <= 0xDBFF ? 2 : 1;
+    // The character alone, then Finish: a held high surrogate is written there.
+    char bytes[64];
+    int32_t srcLength = units, destLength = 32, finished = 32;
+    encoder->Reset();
+    if (QV_FAILED(encoder->Convert(text.data() + i, &srcLength, bytes, &destLength))) destLength = 0;
+    if (QV_FAILED(encoder->Finish(bytes + destLength, &finished))) finished = 0;
+    if (text[i] != 0 && std::memchr(bytes, 0, static_cast<size_t>(destLength + finished)) != nullptr) return true;
+    i += static_cast<size_t>(units);
+  }
+  return false;
+}
+
 QvPtr<ScriptableConverter> NewConverter() {
   QvPtr<ScriptableConverter> c = QvCreateInstance<ScriptableConverter>(SCRIPTABLE_CONVERTER_CID);
   if (!c) Fail("no scriptable converter");
@@ -68,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Characters handed to EncodeString and bytes given back since the last
   // FinishString: at each FinishString the bytes are at least the characters.
   size_t characters = 0, bytes = 0;
+  qvString handed;  // the text of those characters
   for (int step = 0; step < 8; ++step) {
     const uint8_t op = in.Byte();
     const size_t length = in.Byte() % 48;
@@ -84,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (QV_SUCCEEDED(r) != (out != nullptr)) Fail("EncodeString: result and status disagree");
         if (out) {
           characters += Characters(text);
+          handed += text;
           bytes += std::strlen(out);
         }
         qvMemory::Free(out);
@@ -95,13 +121,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (QV_SUCCEEDED(r) != (out != nullptr)) Fail("FinishString: result and status disagree");
         if (out) {
           bytes += std::strlen(out);
-          // Zero bytes end the C texts handed back, so only encoders that
-          // write no zero byte for a nonzero unit are held to the count.
-          if (encoderSet && bytes < characters && charset.find("UTF-16") == std::string::npos &&
-              charset.find("UTF-32") == std::string::npos)
+          // Zero bytes end the C texts handed back, so an encoder that
+          // wrote one for a nonzero character is not held to the count
+          // (UTF-16 and UTF-32 among them).
+          if (encoderSet && bytes < characters && !WritesZeroByte(charset, handed))
             Fail("characters were lost without a \"?\" in " + charset);
-          characters = bytes = 0;
         }
+        // A failed FinishString reported the text as it was (a high
+        // surrogate left without its low half, say), so the count starts over.
+        characters = bytes = 0;
+        handed.clear();
         qvMemory::Free(out);
         break;
       }
@@ -118,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QV_CopyUTF8toUTF16(charset, name);
         encoderSet = QV_SUCCEEDED(converter->SetCharset(name.c_str()));
         characters = bytes = 0;
+        handed.clear();
         Unichar* got = nullptr;
         if (QV_SUCCEEDED(converter->GetCharset(&got)) && got && qvString(got) != name.substr(0, name.find(u'\0')))
           Fail("GetCharset does not give the name set");

@@ -152,6 +152,7 @@ Result ScriptableConverterService::EncodeString(const Unichar* source, char** re
   };
   // Encodes source[from .. to-1].
   auto encodeRun = [&](int32_t pos, int32_t to) {
+    int32_t heldAt = -1;
     while (pos < to) {
       int32_t consumed = 0;
       bool noRoom = false;
@@ -161,8 +162,15 @@ Result ScriptableConverterService::EncodeString(const Unichar* source, char** re
       if (r != STATUS_ENC_NO_MAPPING) break;
       // Encoders that ignore the replacement setting (the GB family) still
       // report the character they lack; it becomes "?" like everywhere else
-      // instead of ending the text.
-      if (consumed == 0) ++pos;
+      // instead of ending the text. Reported with nothing taken, it is one
+      // the encoder held from the call before (a high surrogate whose low
+      // half did not come), and the text goes on where it was; an encoder
+      // that says so twice at one place has the character there taken as
+      // the one it lacks, so that the text always moves on.
+      if (consumed == 0) {
+        if (heldAt == pos) ++pos;
+        heldAt = pos;
+      }
       if (Result q = question(); QV_FAILED(q)) return q;
     }
     return STATUS_OK;

@@ -1,11 +1,9 @@
 #include "converters/eastasian/euc_jp_decoder.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "converters/base/dest_writer.h"
 #include "converters/eastasian/jis_table_selection.h"
-#include "engine/kernels/ascii_kernels.h"
 #include "engine/kernels/cpu_level.h"
 #include "engine/kernels/lead_runs.h"
 #include "support/component_constructor.h"
@@ -19,52 +17,22 @@ constexpr uint8_t kSs2 = 0x8E;
 constexpr uint8_t kSs3 = 0x8F;
 
 #if KELVO_X86_LEVELS
-// Blocks of 64 bytes of ASCII and JIS X 0208 pairs, while the input goes on
-// past the block and 64 units of room are left: the block's masks give the
-// pairs (its bytes 0xA1-0xFE come in pairs, counted from each run's first),
-// the characters' first bytes are spread to their units by a shuffle, ASCII
-// thereby decoded, and each pair is then decoded over its lead's unit,
-// aside, before the units go to the destination. A block with a byte of
+// Blocks of 64 bytes of ASCII and JIS X 0208 pairs (lead_runs.h): bytes
+// 0xA1-0xFE come in pairs, counted from each run's first. A byte of
 // 0x80-0xA0 or 0xFF where a character starts, a trail below 0xA1, or a lead
-// no row has, gives way to the loops after it; nothing of it is written
-// then.
-KELVO_TARGET_SSSE3 void DecodeBlocksSsse3(const uint16_t* leads, const uint8_t*& sRef, const uint8_t* end,
-                                          UnicharWriter& out) {
-  const uint8_t* s = sRef;
-  while (end - s > kernels::kLeadBlock) {
-    Unichar* const d = out.Span(kernels::kLeadBlock);
-    if (!d) break;
-    const kernels::LeadMasks masks = kernels::BlockMasks(s, 0xA1, 0xFE, 0xA1, 0xFE);
-    if (masks.high == 0) {
-      kernels::WidenAscii(s, kernels::kLeadBlock, d);
-      out.Advance(kernels::kLeadBlock);
-      s += kernels::kLeadBlock;
-      continue;
-    }
-    Unichar block[kernels::kLeadBlock];
-    uint64_t pairs = kernels::LeadStarts(masks.leads);
-    const uint64_t cut = pairs >> 63;  // a lead at the last byte waits
-    const uint64_t trails = pairs << 1;
-    const uint64_t starts = ~trails & ~(cut << 63);
-    if ((starts & masks.high & ~masks.leads) | (trails & ~masks.leads)) break;
-    const int32_t units = kernels::SpreadStartsSsse3(s, trails, block) - static_cast<int32_t>(cut);
-    pairs &= ~(cut << 63);
-    uint32_t seen = 0;
-    for (int32_t k = 0; pairs != 0; ++k) {
-      const int at = std::countr_zero(pairs);
-      pairs &= pairs - 1;
-      const uint32_t entry = leads[s[at] & 0x7F];
-      const uint32_t row = entry != 0xFFFD ? entry : 0;  // read in bounds; the block gives way
-      seen |= entry;
-      block[at - k] = kJisMappingTable[row + s[at + 1] - 0xA1];
-    }
-    // Row bases are below 0x4000, so only a missing row reaches 0xFFFD.
-    if (seen >= 0xFFFD) break;
-    kernels::CopyUnits(block, units, d);
-    out.Advance(units);
-    s += kernels::kLeadBlock - static_cast<int32_t>(cut);
-  }
-  sRef = s;
+// no row has ends the blocks there, for the loops after them.
+void DecodeBlocks(const uint16_t* leads, const uint8_t*& s, const uint8_t* end, UnicharWriter& out) {
+  auto lookup = [leads](uint8_t lead, uint8_t trail) -> uint32_t {
+    const uint32_t entry = leads[lead & 0x7F];
+    const bool row = entry != 0xFFFD;  // a missing row reads in bounds, then gives way
+    const uint32_t unit = kJisMappingTable[(row ? entry : 0) + trail - 0xA1];
+    return row ? unit : kernels::kLeadBlockGivesWay;
+  };
+  Unichar* const from = out.Cursor();
+  Unichar* cursor = from;
+  kernels::DecodeLeadBlocksSsse3<true>([](const uint8_t* p) { return kernels::BlockMasks(p, 0xA1, 0xFE, 0xA1, 0xFE); },
+                                       lookup, s, end, cursor, from + out.Room());
+  out.Advance(static_cast<int32_t>(cursor - from));
 }
 #endif
 }  // namespace
@@ -90,7 +58,7 @@ Result EucJpDecoder::Convert(const char* src, int32_t* srcLength, Unichar* dest,
   while (s < end) {
     if (st == kBetween) {
 #if KELVO_X86_LEVELS
-      if (blocks) DecodeBlocksSsse3(leads, s, end, out);
+      if (blocks) DecodeBlocks(leads, s, end, out);
 #endif
       // Between characters, ASCII bytes and whole valid JIS X 0208 pairs,
       // the bulk of a Japanese text, each in one step; anything else goes

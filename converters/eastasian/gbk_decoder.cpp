@@ -1,11 +1,9 @@
 #include "converters/eastasian/gbk_decoder.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "converters/base/dest_writer.h"
 #include "engine/kernels/cpu_level.h"
-#include "engine/kernels/ascii_kernels.h"
 #include "engine/kernels/euc_windows.h"
 #include "engine/kernels/lead_runs.h"
 #include "support/component_constructor.h"
@@ -42,62 +40,24 @@ void DecodeWindows(const uint8_t*& s, const uint8_t* srcEnd, UnicharWriter& out)
   out.Advance(static_cast<int32_t>(cursor - from));
 }
 
-// Blocks of 64 bytes of ASCII and two-byte codes, while the input goes on
-// past the block and 64 units of room are left: the block's masks give the
-// pairs (every byte 0x81-0xFE where a character starts is a lead that takes
-// the next byte), the characters' first bytes are spread to their units by
-// a shuffle, ASCII thereby decoded, and each pair is decoded over its lead's
-// unit, aside. 0x80 or 0xFF where a character starts, a trail outside
-// 0x40-0xFE (four bytes among them) or a code GbkTable leaves unmapped ends
-// the block there: the characters before it go to the destination, and the
-// windows and steps after this take it on.
-KELVO_TARGET_SSSE3 void DecodeBlocks(const uint8_t*& sRef, const uint8_t* srcEnd, UnicharWriter& out) {
-  const uint8_t* s = sRef;
-  while (srcEnd - s > kernels::kLeadBlock) {
-    Unichar* const d = out.Span(kernels::kLeadBlock);
-    if (!d) break;
-    const kernels::LeadMasks masks = kernels::BlockMasks(s, 0x81, 0xFE, 0x81, 0xFE);
-    if (masks.high == 0) {
-      kernels::WidenAscii(s, kernels::kLeadBlock, d);
-      out.Advance(kernels::kLeadBlock);
-      s += kernels::kLeadBlock;
-      continue;
-    }
-    Unichar block[kernels::kLeadBlock];
-    uint64_t pairs = kernels::LeadStarts(masks.leads);
-    const uint64_t cut = pairs >> 63;  // a lead at the last byte waits
-    const uint64_t starts = ~(pairs << 1) & ~(cut << 63);
-    const uint64_t strays = starts & masks.high & ~masks.leads;
-    // Where the block ends: its first stray byte, or its last whole character.
-    int stop = strays ? std::countr_zero(strays) : kernels::kLeadBlock - static_cast<int>(cut);
-    kernels::SpreadStartsSsse3(s, pairs << 1, block);
-    pairs &= stop == kernels::kLeadBlock ? ~uint64_t{0} : (uint64_t{1} << stop) - 1;
-    int32_t k = 0;
-    for (; pairs != 0; ++k) {
-      const int at = std::countr_zero(pairs);
-      pairs &= pairs - 1;
-      const uint32_t column = static_cast<uint32_t>(s[at + 1]) - kGbkTableFirstTrail;
-      const bool inTable = column < kGbkTableTrails;
-      const Unichar c =
-          kGbkTable[static_cast<size_t>(s[at] - kGbkTableFirstLead) * kGbkTableTrails + (inTable ? column : 0)];
-      if (!inTable || c == kNoMapping) [[unlikely]] {
-        stop = at;
-        break;
-      }
-      block[at - k] = c;
-    }
-    // Each pair before `stop` leaves one unit less than its bytes.
-    const int32_t units = stop - k;
-    if (units >= 8) {
-      kernels::CopyUnits(block, units, d);
-    } else {
-      for (int32_t i = 0; i < units; ++i) d[i] = block[i];
-    }
-    out.Advance(units);
-    s += stop;
-    if (stop < kernels::kLeadBlock - static_cast<int>(cut)) break;
-  }
-  sRef = s;
+// Blocks of 64 bytes of ASCII and two-byte codes (lead_runs.h): every byte
+// 0x81-0xFE where a character starts is a lead that takes the next byte. A
+// trail outside 0x40-0xFE (four bytes among them), a code GbkTable leaves
+// unmapped, or 0x80 or 0xFF where a character starts ends the blocks
+// there, for the windows and steps after them.
+void DecodeBlocks(const uint8_t*& s, const uint8_t* srcEnd, UnicharWriter& out) {
+  auto lookup = [](uint8_t lead, uint8_t trail) -> uint32_t {
+    const uint32_t column = static_cast<uint32_t>(trail) - kGbkTableFirstTrail;
+    const bool inTable = column < kGbkTableTrails;  // else it reads in bounds, then gives way
+    const Unichar c =
+        kGbkTable[static_cast<size_t>(lead - kGbkTableFirstLead) * kGbkTableTrails + (inTable ? column : 0)];
+    return inTable && c != kNoMapping ? c : kernels::kLeadBlockGivesWay;
+  };
+  Unichar* const from = out.Cursor();
+  Unichar* cursor = from;
+  kernels::DecodeLeadBlocksSsse3<false>([](const uint8_t* p) { return kernels::BlockMasks(p, 0x81, 0xFE, 0x81, 0xFE); },
+                                        lookup, s, srcEnd, cursor, from + out.Room());
+  out.Advance(static_cast<int32_t>(cursor - from));
 }
 #endif
 

@@ -16,36 +16,25 @@ namespace {
 constexpr Unichar kBadCode = 0x30FB;  // KATAKANA MIDDLE DOT
 
 #if KELVO_X86_LEVELS
-// A block whose every character is ASCII or a pair of two bytes (`pairs`:
-// their leads; `cut`: 1 when the last is at the block's last byte and
-// waits for its trail): the characters' first bytes spread to their units
-// by a shuffle, ASCII thereby decoded, then each pair decoded over its
-// lead's unit, aside; the units then go to `d`. Returns them, or -1 for a
-// block with a user-defined lead, which the caller's loop reads instead
-// (nothing is written then).
-KELVO_TARGET_SSSE3 int32_t DecodePairBlockSsse3(const uint8_t* s, uint64_t pairs, uint64_t cut,
-                                                const uint16_t* leads, Unichar* d) {
-  Unichar block[kernels::kLeadBlock];
-  const int32_t units = kernels::SpreadStartsSsse3(s, pairs << 1, block) - static_cast<int32_t>(cut);
-  pairs &= ~(cut << 63);
-  uint32_t seen = 0;
-  for (int32_t k = 0; pairs != 0; ++k) {
-    const int at = std::countr_zero(pairs);
-    pairs &= pairs - 1;
-    const uint32_t entry = leads[s[at] & 0x7F];
-    seen |= entry;
-    // A user-defined lead reads in bounds too, before the block gives way.
-    const uint32_t row = entry < 0xE000 ? entry : 0;
-    const uint32_t column = kShiftJisColumns[s[at + 1]];
-    const uint32_t isTrail = 0u - static_cast<uint32_t>(column != 0xFF);
-    const Unichar pair = kJisMappingTable[(row + column) & isTrail];
-    block[at - k] = pair == 0xFFFD ? kBadCode : pair;
-  }
-  // Row bases are below 0x4000, so their OR stays below the user-defined
-  // area's first code point.
-  if (seen >= 0xE000) return -1;
-  kernels::CopyUnits(block, units, d);
-  return units;
+// Blocks of 64 bytes of ASCII and JIS pairs at SSSE3 (lead_runs.h): every
+// byte 0x81-0x9F or 0xE0-0xFC where a character starts is a lead that takes
+// the next byte, a bad trail too. Half-width katakana, a user-defined lead,
+// 0x80, 0xA0 and 0xFD-0xFF where a character starts end the blocks there,
+// for the loops after them.
+void DecodeBlocks(const uint16_t* leads, const uint8_t*& s, const uint8_t* end, UnicharWriter& out) {
+  auto lookup = [leads](uint8_t lead, uint8_t trail) -> uint32_t {
+    const uint32_t entry = leads[lead & 0x7F];
+    if (entry >= 0xE000) return kernels::kLeadBlockGivesWay;
+    const uint32_t column = kShiftJisColumns[trail];
+    if (column == 0xFF) return kBadCode;
+    const Unichar pair = kJisMappingTable[entry + column];
+    return pair == 0xFFFD ? kBadCode : pair;
+  };
+  Unichar* const from = out.Cursor();
+  Unichar* cursor = from;
+  kernels::DecodeLeadBlocksSsse3<false>([](const uint8_t* p) { return kernels::BlockMasks(p, 0x81, 0x9F, 0xE0, 0xFC); },
+                                        lookup, s, end, cursor, from + out.Room());
+  out.Advance(static_cast<int32_t>(cursor - from));
 }
 #endif
 }  // namespace
@@ -64,6 +53,8 @@ Result ShiftJisDecoder::Convert(const char* src, int32_t* srcLength, Unichar* de
   Result res = STATUS_OK;
 #if KELVO_X86_LEVELS
   const bool shuffle = kernels::ActiveCpuLevel() >= kernels::CpuLevel::kSsse3;
+#else
+  constexpr bool shuffle = false;
 #endif
 
   // Every unit is reserved before its byte is taken: a byte whose unit does
@@ -72,13 +63,16 @@ Result ShiftJisDecoder::Convert(const char* src, int32_t* srcLength, Unichar* de
     if (st == kBetween) {
       // Blocks of 64 bytes first, while the input goes on past the block
       // and 64 units of room are left: the block's masks give where its
-      // characters start, and a loop over those starts reads each as the
-      // step below does, without waiting on the length of the one before.
-      // A block ends before a lead whose trail is in the next one; a start
-      // the step below would not take (half-width katakana, a user-defined
-      // lead, 0x80, 0xA0, 0xFD-0xFF) ends the blocks there, and the general
-      // machine reads it.
-      while (end - s > kernels::kLeadBlock) {
+      // characters start (lead_runs.h). At SSSE3 its ASCII is spread by a
+      // shuffle and only its pairs are looked up; below, a loop over those
+      // starts reads each as the step below does, without waiting on the
+      // length of the one before. A start the step below would not take
+      // (half-width katakana, a user-defined lead, 0x80, 0xA0, 0xFD-0xFF)
+      // ends the blocks there, and the general machine reads it.
+#if KELVO_X86_LEVELS
+      if (shuffle) DecodeBlocks(leads, s, end, out);
+#endif
+      while (!shuffle && end - s > kernels::kLeadBlock) {
         Unichar* const d = out.Span(kernels::kLeadBlock);
         if (!d) break;
         const kernels::LeadMasks masks = kernels::BlockMasks(s, 0x81, 0x9F, 0xE0, 0xFC);
@@ -91,16 +85,6 @@ Result ShiftJisDecoder::Convert(const char* src, int32_t* srcLength, Unichar* de
         const uint64_t pairs = kernels::LeadStarts(masks.leads);
         const uint64_t cut = pairs >> 63;  // a lead at the last byte waits
         uint64_t starts = ~(pairs << 1) & ~(cut << 63);
-#if KELVO_X86_LEVELS
-        if (shuffle && (starts & masks.high & ~masks.leads) == 0) {
-          const int32_t units = DecodePairBlockSsse3(s, pairs, cut, leads, d);
-          if (units >= 0) {
-            out.Advance(units);
-            s += kernels::kLeadBlock - static_cast<int32_t>(cut);
-            continue;
-          }
-        }
-#endif
         int32_t n = 0;
         bool stopped = false;
         while (starts != 0) {

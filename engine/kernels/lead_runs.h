@@ -15,8 +15,10 @@
 // the target has SSE2 (see vector_target.h); the kernel tests hold them to
 // each other.
 #pragma once
+#include <bit>
 #include <cstdint>
 
+#include "engine/kernels/ascii_kernels.h"
 #include "engine/kernels/cpu_level.h"
 #include "engine/kernels/euc_windows.h"
 #include "engine/kernels/vector_target.h"
@@ -144,6 +146,76 @@ inline void CopyUnits(const Unichar* from, int32_t n, Unichar* to) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 8),
                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 8)));
+}
+
+// What a lookup of the lead blocks answers for a pair it leaves to the
+// converter's own loop; any other answer is the pair's unit.
+inline constexpr uint32_t kLeadBlockGivesWay = 0x10000;
+
+// Decodes blocks of 64 bytes at `in` while more input follows the block
+// and 64 units of room are left (`end` ends the room), advancing `in` and
+// `out` past what it decodes. In each block `masks` (the block's bytes)
+// gives the bytes from 0x80 up and the bytes of the lead ranges, whence the
+// pairs; the characters' first bytes are spread to their units by a
+// shuffle (ASCII thereby decoded), and each pair is decoded over its lead's
+// unit by `lookup` (lead, trail), aside. A high byte outside the ranges
+// where a character starts, a pair the lookup gives way at, or (with
+// `trailsAreLeads`, EUC, where a lower trail is a character of its own) a
+// trail outside the ranges ends the blocks there: the characters before it
+// go to `out`, and it is the caller's. A lead at a block's last byte waits
+// for the next block. Nothing past the units counted is written.
+template <bool trailsAreLeads, class Masks, class Lookup>
+KELVO_TARGET_SSSE3 inline void DecodeLeadBlocksSsse3(Masks masksOf, Lookup lookup, const uint8_t*& in,
+                                                     const uint8_t* inEnd, Unichar*& out, const Unichar* end) {
+  const uint8_t* s = in;
+  Unichar* d = out;
+  while (inEnd - s > kLeadBlock && end - d >= kLeadBlock) {
+    const LeadMasks masks = masksOf(s);
+    if ((masks.high | masks.leads) == 0) {
+      WidenAscii(s, kLeadBlock, d);
+      s += kLeadBlock;
+      d += kLeadBlock;
+      continue;
+    }
+    uint64_t pairs = LeadStarts(masks.leads);
+    const uint64_t cut = pairs >> 63;  // a lead at the last byte waits
+    const uint64_t starts = ~(pairs << 1) & ~(cut << 63);
+    // Where the block ends: its first stray byte or pair with a stray
+    // trail, or after its last whole character.
+    const int whole = kLeadBlock - static_cast<int>(cut);
+    int stop = whole;
+    if (const uint64_t strays = starts & masks.high & ~masks.leads) stop = std::countr_zero(strays);
+    if constexpr (trailsAreLeads) {
+      if (const uint64_t strays = (pairs << 1) & ~masks.leads; strays && std::countr_zero(strays) - 1 < stop)
+        stop = std::countr_zero(strays) - 1;
+    }
+    Unichar block[kLeadBlock];
+    SpreadStartsSsse3(s, pairs << 1, block);
+    pairs &= stop == kLeadBlock ? ~uint64_t{0} : (uint64_t{1} << stop) - 1;
+    int32_t k = 0;
+    for (; pairs != 0; ++k) {
+      const int at = std::countr_zero(pairs);
+      pairs &= pairs - 1;
+      const uint32_t unit = lookup(s[at], s[at + 1]);
+      if (unit == kLeadBlockGivesWay) [[unlikely]] {
+        stop = at;
+        break;
+      }
+      block[at - k] = static_cast<Unichar>(unit);
+    }
+    // Each pair before `stop` leaves one unit less than its bytes.
+    const int32_t units = stop - k;
+    if (units >= 8) {
+      CopyUnits(block, units, d);
+    } else {
+      for (int32_t i = 0; i < units; ++i) d[i] = block[i];
+    }
+    s += stop;
+    d += units;
+    if (stop < whole) break;
+  }
+  in = s;
+  out = d;
 }
 #endif
 

@@ -14,23 +14,10 @@
 #include "converters/eastasian/shift_jis_decoder.h"
 #include "engine/kernels/cpu_level.h"
 #include "tests/unit/support/chunking_driver.h"
+#include "tests/unit/support/every_cpu_level.h"
 
 namespace kelvo::test {
 namespace {
-
-using kernels::CpuLevel;
-
-template <class F>
-void AtEveryLevel(F f) {
-  const CpuLevel before = kernels::ActiveCpuLevel();
-  for (int level = 0; level <= static_cast<int>(kernels::SupportedCpuLevel()); ++level) {
-    SCOPED_TRACE(kernels::CpuLevelName(static_cast<CpuLevel>(level)));
-    kernels::SetActiveCpuLevel(static_cast<CpuLevel>(level));
-    f();
-    if (testing::Test::HasFatalFailure()) break;
-  }
-  kernels::SetActiveCpuLevel(before);
-}
 
 void Push(std::string& s, std::initializer_list<int> bytes) {
   for (int b : bytes) s.push_back(static_cast<char>(b));
@@ -140,7 +127,7 @@ TEST(JapaneseBlocks, TextWithFaultsDecodesAsTheByteMachineDoes) {
     std::mt19937 rng(20261225);
     std::vector<std::string> texts;
     for (int faults : {0, 3, 30, 300}) texts.push_back(JapaneseLikeText(c, rng, 2500, faults));
-    AtEveryLevel([&] {
+    AtEveryCpuLevel([&] {
       for (const std::string& text : texts) {
         const auto n = text.size();
         for (size_t cut = n - 140; cut <= n; ++cut) ExpectNothingPastTheCount(c, text.substr(0, cut));
@@ -165,7 +152,7 @@ TEST(JapaneseBlocks, EveryFaultAtEveryPlaceOfABlock) {
     SCOPED_TRACE(c.name);
     std::mt19937 rng(11);
     const std::string clean = JapaneseLikeText(c, rng, 300, 0);
-    AtEveryLevel([&] {
+    AtEveryCpuLevel([&] {
       for (const std::string& fault : c.faults)
         for (size_t before = 0; before < 130; ++before) {
           const std::string text = clean.substr(0, before) + fault + clean;
@@ -182,7 +169,7 @@ TEST(JapaneseBlocks, RunsOfLeadsOfEveryLengthAndPlace) {
   // last lone lead fall on every side of a block's end.
   for (const Charset& c : Charsets()) {
     SCOPED_TRACE(c.name);
-    AtEveryLevel([&] {
+    AtEveryCpuLevel([&] {
       for (size_t before = 0; before < 66; ++before)
         for (size_t run = 1; run <= 70; ++run) {
           std::string text(before, 'a');
@@ -210,7 +197,7 @@ TEST(JapaneseBlocks, EveryPairInTextDecodesAsTheByteMachineDoes) {
         text += (lead + trail) % 3 ? " " : "";
       }
     const DecodeRun ref = ByTheMachine(c, text);
-    AtEveryLevel([&] {
+    AtEveryCpuLevel([&] {
       EXPECT_EQ(InPieces(c, text, text.size(), static_cast<int32_t>(text.size())), ref);
       EXPECT_EQ(InPieces(c, text, 4093, 1021), ref);
     });

@@ -16,23 +16,10 @@
 #include "engine/kernels/cpu_level.h"
 #include "engine/table_decode.h"
 #include "tests/unit/support/chunking_driver.h"
+#include "tests/unit/support/every_cpu_level.h"
 
 namespace kelvo::test {
 namespace {
-
-using kernels::CpuLevel;
-
-template <class F>
-void AtEveryLevel(F f) {
-  const CpuLevel before = kernels::ActiveCpuLevel();
-  for (int level = 0; level <= static_cast<int>(kernels::SupportedCpuLevel()); ++level) {
-    kernels::SetActiveCpuLevel(static_cast<CpuLevel>(level));
-    SCOPED_TRACE(kernels::CpuLevelName(static_cast<CpuLevel>(level)));
-    f();
-    if (testing::Test::HasFatalFailure()) break;
-  }
-  kernels::SetActiveCpuLevel(before);
-}
 
 std::vector<const MultiByteConverter*> MultiTableDecoders() {
   std::vector<const MultiByteConverter*> out;
@@ -142,7 +129,7 @@ TEST(TableDecodeLevels, KoreanLikeTextDecodesAsThePlainLoopDoes) {
     std::mt19937 rng(20261225);
     std::vector<std::string> texts;
     for (int faults : {0, 2, 20, 200}) texts.push_back(KoreanLikeText(rng, 3000, faults));
-    AtEveryLevel([&] {
+    AtEveryCpuLevel([&] {
       for (const std::string& text : texts) {
         const auto n = static_cast<int32_t>(text.size());
         // Cuts and rooms at every place around a few window lengths from the
@@ -186,7 +173,7 @@ TEST(TableDecodeLevels, FaultsBeforeTheEndDecodeAsThePlainLoopDoes) {
         {'\xC9', '\xA1'},                                              // a row the table leaves out
     };
     const std::string tail = "\xB0\xA1\xB3\xAA \xB4\xD9<p>\xB6\xF3\xB8\xB6\xB9\xD9\xBB\xE7 x";
-    AtEveryLevel([&] {
+    AtEveryCpuLevel([&] {
       for (const std::string& fault : faults)
         for (size_t before = 0; before < 16; ++before) {
           // The fault at every place of a window.
@@ -207,7 +194,7 @@ TEST(TableDecodeLevels, EveryPairInTextDecodesAsThePlainLoopDoes) {
   for (const MultiByteConverter* c : MultiTableDecoders()) {
     SCOPED_TRACE(c->charset);
     const Loops loops = LoopsOf(c);
-    AtEveryLevel([&] {
+    AtEveryCpuLevel([&] {
       for (int32_t room : {n + 1, n / 2 + 5, 4099})
         ExpectSame(loops.fast, loops.plain, text, n, room, "room " + std::to_string(room));
       const DecodeRun a = DecodeInPieces(loops.fast, text, 4093, 1021, CutBytes::kCallerHolds);

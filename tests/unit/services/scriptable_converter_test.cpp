@@ -132,6 +132,29 @@ TEST(ScriptableConverter, EncodesWholeStrings) {
   }
 }
 
+// GB18030 holds a high surrogate that ends a call for the low half the next
+// one may bring; when that call brings something else, the held half is the
+// character the encoder lacks, and nothing of the new text is lost.
+TEST(ScriptableConverter, AHighSurrogateHeldOverCallsGivesOneQuestionMark) {
+  struct Case {
+    std::u16string first, second;
+    std::string bytes;
+  } cases[] = {
+      {u"\xD83D", u"j", "?j"},
+      {u"a\xD83D", u"\u4E00" "b", "a?\xD2\xBB" "b"},
+      {u"\xD83D", u"\xD83D", "?"},  // the second is held in its turn
+      {u"\xD83D", u"\xDE00", "\x94\x39\xFC\x36"},  // the pair, across the calls
+  };
+  for (const Case& c : cases) {
+    QvPtr<ScriptableConverter> conv = Converter(u"gb18030");
+    Bytes a = Encode(conv.get(), c.first);
+    Bytes b = Encode(conv.get(), c.second);
+    EXPECT_EQ(a.status, STATUS_OK);
+    EXPECT_EQ(b.status, STATUS_OK);
+    EXPECT_EQ(a.bytes + b.bytes, c.bytes);
+  }
+}
+
 TEST(ScriptableConverter, DecodesWholeStringsAndCarriesACutCharacterOver) {
   QvPtr<ScriptableConverter> c = Converter(u"UTF-8");
   struct Step {
