@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "converters/base/dest_writer.h"
 #include "converters/eastasian/jis_table_selection.h"
@@ -52,9 +53,11 @@ class KeptUnits {
 
   // Before a block stores to d[0, 16).
   void Cover(Unichar* d) {
-    while (kept < d + 16) {
-      std::memcpy(ring + ((kept - base) & 63), kept, 32 * sizeof(Unichar));
-      kept += 32;
+    if (kept < d + 16) [[unlikely]] {
+      do {
+        std::memcpy(ring + ((kept - base) & 63), kept, 32 * sizeof(Unichar));
+        kept += 32;
+      } while (kept < d + 16);
     }
     reach = d + 16;
   }
@@ -79,6 +82,17 @@ constexpr uint32_t kToAscii = Sequence(kEscByte, '(', 'B');
 constexpr uint32_t kToRoman = Sequence(kEscByte, '(', 'J');
 constexpr uint32_t kTo0208Of1983 = Sequence(kEscByte, '$', 'B');
 constexpr uint32_t kTo0208Of1978 = Sequence(kEscByte, '$', '@');
+
+// f(0), f(1) .. f(n - 1), written out: the eight lookups of a block of
+// pairs are independent, and a loop would add its own count to each.
+template <class F, size_t... k>
+inline void Unrolled(F f, std::index_sequence<k...>) {
+  (f(k), ...);
+}
+template <size_t n, class F>
+inline void Unrolled(F f) {
+  Unrolled(f, std::make_index_sequence<n>());
+}
 
 template <bool kVector>
 int32_t WidenText16(const uint8_t* s, Unichar* d) {
@@ -116,12 +130,16 @@ void Iso2022JpDecoder::DecodeRegion(const uint8_t*& sRef, const uint8_t* end, Un
   const uint16_t* const leads = tableSet->eucLeads;
   KeptUnits kept(d);
   int32_t st = state;
+  // Each block needs 17 bytes of input and KeptUnits::kRoom units of room,
+  // and no step writes more units than it takes bytes: while s is before
+  // `limit`, both are there.
+  const uint8_t* const limit = s + std::max<ptrdiff_t>(0, std::min(end - s - 16, dend - d - KeptUnits::kRoom + 1));
   // Pairs of graphic bytes, their leads all rows (GraphicLeadsAreRows).
   auto pair = [leads](uint32_t lead, uint32_t trail) { return kJisMappingTable[leads[lead] + trail - 0x21]; };
   for (;;) {
     if (st <= kRoman) {
       for (;;) {
-        if (end - s <= 16 || dend - d < KeptUnits::kRoom) goto out;
+        if (s >= limit) goto out;
         kept.Cover(d);
         const int32_t n = WidenText16<kVector>(s, d);
         s += n;
@@ -130,11 +148,11 @@ void Iso2022JpDecoder::DecodeRegion(const uint8_t*& sRef, const uint8_t* end, Un
       }
     } else {
       for (;;) {
-        if (end - s <= 16 || dend - d < KeptUnits::kRoom) goto out;
+        if (s >= limit) goto out;
         kept.Cover(d);
         const stretch::GraphicBlock block = GraphicStretch16<kVector>(s);
         if (block.length == 16) {
-          for (int k = 0; k < 8; ++k) d[k] = pair(s[2 * k], s[2 * k + 1]);
+          Unrolled<8>([&](size_t k) { d[k] = pair(s[2 * k], s[2 * k + 1]); });
           s += 16;
           d += 8;
           continue;
@@ -142,10 +160,10 @@ void Iso2022JpDecoder::DecodeRegion(const uint8_t*& sRef, const uint8_t* end, Un
         // The block a stretch ends in: all eight pairs of the block made
         // graphic, the units past the stretch overwritten or put back.
         const int32_t pairs = block.length >> 1;
-        uint64_t w = block.low;
-        for (int k = 0; k < 4; ++k, w >>= 16) d[k] = pair(w & 0xFF, (w >> 8) & 0xFF);
-        w = block.high;
-        for (int k = 4; k < 8; ++k, w >>= 16) d[k] = pair(w & 0xFF, (w >> 8) & 0xFF);
+        Unrolled<4>([&](size_t k) {
+          d[k] = pair(block.low >> 16 * k & 0xFF, block.low >> (16 * k + 8) & 0xFF);
+          d[k + 4] = pair(block.high >> 16 * k & 0xFF, block.high >> (16 * k + 8) & 0xFF);
+        });
         s += 2 * pairs;
         d += pairs;
         break;
