@@ -239,6 +239,9 @@ Result Iso2022JpDecoder::Convert(const char* src, int32_t* srcLength, Unichar* d
   constexpr bool vector = false;
 #endif
   while (s < end) {
+    // The bulk of a Japanese text, where input and room allow blocks: the
+    // fast region (DecodeRegion). It grants itself the whole room and
+    // reports the units it wrote.
     if (end - s > 16 && graphicLeadsAreRows && out.Room() >= KeptUnits::kRoom &&
         (state == kAscii || state == kRoman || state == kLead0208Of1983 || state == kLead0208Of1978)) {
       Unichar* const d0 = out.Cursor();
@@ -249,9 +252,10 @@ Result Iso2022JpDecoder::Convert(const char* src, int32_t* srcLength, Unichar* d
         DecodeRegion<false>(s, end, d, d0 + out.Room());
       out.Advance(static_cast<int32_t>(d - d0));
     }
-    // ASCII text and JIS X 0208 pairs up to the next escape, the bulk of a
-    // Japanese text, in one step per 8 bytes or per pair; what they stop at
-    // goes to the byte machine below, which reads them exactly alike. Only
+    // ASCII text and JIS X 0208 pairs up to the next escape, where the
+    // region has too little input or room for a block, in one step per 8
+    // bytes or per pair; what they stop at goes to the byte machine below,
+    // which reads them exactly alike. Only
     // whole stretches are taken here: the last byte of the input is always
     // the machine's, so input given one byte at a time runs the machine
     // alone, and the tests hold the two to each other that way.

@@ -453,7 +453,7 @@ TEST(Iso2022JpDecoder, FastRegionIsTheByteMachine) {
     const int32_t ample = static_cast<int32_t>(4 * input.size() + 64);
     std::vector<size_t> everyByte;
     for (size_t i = 1; i < input.size(); ++i) everyByte.push_back(i);
-    kernels::SetActiveCpuLevel(kernels::CpuLevel::kScalar);
+    // One byte per call: the region never has the 17 bytes a block needs.
     const RegionRun machine = DecodeCut(input, everyByte, ample);
     AtEveryCpuLevel([&] {
       const RegionRun whole = DecodeCut(input, {}, ample);
