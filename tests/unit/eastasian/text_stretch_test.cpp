@@ -77,12 +77,13 @@ void ExpectBlock(const uint8_t* s, const std::string& what) {
 // Every byte at every place, in text and in a run of pairs; a stop after
 // it, so that a mark carried past the first stop would show.
 TEST(TextStretchBlocks, EveryByteAtEveryPlace) {
-  for (const char* background : {"abcdefghijklmnop", "0!0\"F~!!~~Fn1_!~", " \n\t \r\n  \t\t    "}) {
+  for (const std::string background : {"abcdefghijklmnop", "0!0\"F~!!~~Fn1_!~", " \n\t \r\n  \t\t      "}) {
+    ASSERT_EQ(background.size(), 16u);
     for (int place = 0; place < 16; ++place)
       for (int b = 0; b < 256; ++b)
         for (int after : {-1, 0x1B, 0x80, 0x20}) {
           uint8_t block[16];
-          std::memcpy(block, background, 16);
+          std::memcpy(block, background.data(), 16);
           block[place] = static_cast<uint8_t>(b);
           if (after >= 0 && place + 1 < 16) block[place + 1] = static_cast<uint8_t>(after);
           ExpectBlock(block, std::string(background) + " place " + std::to_string(place) + " byte " +
