@@ -1,11 +1,15 @@
 #include "converters/eastasian/iso2022_jp_decoder.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "converters/base/dest_writer.h"
 #include "converters/eastasian/jis_table_selection.h"
 #include "converters/eastasian/text_stretch.h"
+#include "engine/kernels/cpu_level.h"
 #include "host/charset_converter_manager.h"
 #include "support/component_constructor.h"
 #include "tables/eastasian/jis_mapping_table.h"
@@ -24,9 +28,174 @@ inline uint8_t Column(uint8_t b) { return b >= 0x21 && b <= 0x7E ? static_cast<u
 // byte that is none.
 inline int32_t DelegateRowBase(uint8_t b) { return b >= 0x21 && b <= 0x7E ? (b - 0x21) * 94 : 0xFFFD; }
 
+// Whether every lead 0x21-0x7E of `leads` is the base of a whole row, so
+// that a pair of graphic bytes can be looked up without a test.
+bool GraphicLeadsAreRows(const uint16_t* leads) {
+  for (int b = 0x21; b <= 0x7E; ++b)
+    if (leads[b] > kJisMappingTableSize - 94) return false;
+  return true;
+}
+
+// The fast region stores whole blocks of 16 units at the write position,
+// more than the stretch a block ends with may own. The caller's units
+// there are copied first, 32 at a time into a ring, and put back where the
+// region ends, so the destination holds nothing the byte machine would not
+// write.
+class KeptUnits {
+ public:
+  // Room a block needs at the write position: its 16 units and up to 32
+  // more copied ahead of them.
+  static constexpr ptrdiff_t kRoom = 48;
+
+  explicit KeptUnits(Unichar* d) : base(d), kept(d), reach(d) {}
+  KeptUnits(const KeptUnits&) = delete;
+  KeptUnits& operator=(const KeptUnits&) = delete;
+
+  // Before a block stores to d[0, 16).
+  void Cover(Unichar* d) {
+    if (kept < d + 16) [[unlikely]] {
+      do {
+        std::memcpy(ring + ((kept - base) & 63), kept, 32 * sizeof(Unichar));
+        kept += 32;
+      } while (kept < d + 16);
+    }
+    reach = d + 16;
+  }
+
+  // Puts the caller's units back from d (the end of the output) on.
+  void Restore(Unichar* d) const {
+    for (Unichar* q = d; q < reach; ++q) *q = ring[(q - base) & 63];
+  }
+
+ private:
+  Unichar* const base;
+  Unichar* kept;   // units from here on are not copied yet
+  Unichar* reach;  // one past the furthest unit a block stored
+  Unichar ring[64];
+};
+
+constexpr uint32_t Sequence(uint8_t a, uint8_t b, uint8_t c) { return a | b << 8 | c << 16; }
+
+// The designations the fast region takes itself: those of the text and of
+// JIS X 0208 between which Japanese text switches every few characters.
+constexpr uint32_t kToAscii = Sequence(kEscByte, '(', 'B');
+constexpr uint32_t kToRoman = Sequence(kEscByte, '(', 'J');
+constexpr uint32_t kTo0208Of1983 = Sequence(kEscByte, '$', 'B');
+constexpr uint32_t kTo0208Of1978 = Sequence(kEscByte, '$', '@');
+
+// f(0), f(1) .. f(n - 1), written out: the eight lookups of a block of
+// pairs are independent, and a loop would add its own count to each.
+template <class F, size_t... k>
+inline void Unrolled(F f, std::index_sequence<k...>) {
+  (f(k), ...);
+}
+template <size_t n, class F>
+inline void Unrolled(F f) {
+  Unrolled(f, std::make_index_sequence<n>());
+}
+
+template <bool kVector>
+int32_t WidenText16(const uint8_t* s, Unichar* d) {
+#if KELVO_SSE2
+  if constexpr (kVector) return stretch::sse2::WidenText16(s, d);
+#endif
+  return stretch::scalar::WidenText16(s, d);
+}
+
+template <bool kVector>
+stretch::GraphicBlock GraphicStretch16(const uint8_t* s) {
+#if KELVO_SSE2
+  if constexpr (kVector) return stretch::sse2::GraphicStretch16(s);
+#endif
+  return stretch::scalar::GraphicStretch16(s);
+}
+
 }  // namespace
 
-Iso2022JpDecoder::Iso2022JpDecoder() : tableSet(SelectJisTableSet()) {}
+// ASCII or JIS X 0201 Roman text and JIS X 0208 pairs in blocks of 16
+// bytes, and the four designations between them, without a step of the
+// byte machine: Japanese text alternates between the two every few
+// characters. A block reads 16 bytes and leaves at least one after them, so
+// the last byte of the input is always the machine's; a designation is
+// taken only when a byte follows it. The region stops, where the state is
+// what the machine's would be there, at anything else: another escape
+// sequence, an 8-bit byte, a control or space in a pair, too little input
+// or room. It leaves rowBase and savedState as they were: the region never
+// stops in a trail state, the only one that reads rowBase, and savedState is
+// read only after an ESC or an 8-bit lead, whose step of the machine sets it.
+template <bool kVector>
+void Iso2022JpDecoder::DecodeRegion(const uint8_t*& sRef, const uint8_t* end, Unichar*& dRef, Unichar* dend) {
+  const uint8_t* s = sRef;
+  Unichar* d = dRef;
+  const uint16_t* const leads = tableSet->eucLeads;
+  KeptUnits kept(d);
+  int32_t st = state;
+  // Each block needs 17 bytes of input and KeptUnits::kRoom units of room,
+  // and no step writes more units than it takes bytes: while s is before
+  // `limit`, both are there.
+  const uint8_t* const limit = s + std::max<ptrdiff_t>(0, std::min(end - s - 16, dend - d - KeptUnits::kRoom + 1));
+  // Pairs of graphic bytes, their leads all rows (GraphicLeadsAreRows).
+  auto pair = [leads](uint32_t lead, uint32_t trail) { return kJisMappingTable[leads[lead] + trail - 0x21]; };
+  for (;;) {
+    if (st <= kRoman) {
+      for (;;) {
+        if (s >= limit) goto out;
+        kept.Cover(d);
+        const int32_t n = WidenText16<kVector>(s, d);
+        s += n;
+        d += n;
+        if (n < 16) break;
+      }
+    } else {
+      for (;;) {
+        if (s >= limit) goto out;
+        kept.Cover(d);
+        const stretch::GraphicBlock block = GraphicStretch16<kVector>(s);
+        if (block.length == 16) {
+          Unrolled<8>([&](size_t k) { d[k] = pair(s[2 * k], s[2 * k + 1]); });
+          s += 16;
+          d += 8;
+          continue;
+        }
+        // The block a stretch ends in: all eight pairs of the block made
+        // graphic, the units past the stretch overwritten or put back.
+        const int32_t pairs = block.length >> 1;
+        Unrolled<4>([&](size_t k) {
+          d[k] = pair(block.low >> 16 * k & 0xFF, block.low >> (16 * k + 8) & 0xFF);
+          d[k + 4] = pair(block.high >> 16 * k & 0xFF, block.high >> (16 * k + 8) & 0xFF);
+        });
+        s += 2 * pairs;
+        d += pairs;
+        break;
+      }
+    }
+    // At the byte the stretch stopped at: a lead position, or a trail one
+    // (which is no ESC) when the pair's second byte stopped it.
+    if (*s != kEscByte || end - s < 4) break;
+    const uint32_t sequence = Sequence(s[0], s[1], s[2]);
+    int32_t next;
+    if (sequence == kTo0208Of1983)
+      next = kLead0208Of1983;
+    else if (sequence == kToAscii)
+      next = kAscii;
+    else if (sequence == kToRoman)
+      next = kRoman;
+    else if (sequence == kTo0208Of1978)
+      next = kLead0208Of1978;
+    else
+      break;
+    st = next;
+    s += 3;
+  }
+out:
+  kept.Restore(d);
+  state = st;
+  sRef = s;
+  dRef = d;
+}
+
+Iso2022JpDecoder::Iso2022JpDecoder()
+    : tableSet(SelectJisTableSet()), graphicLeadsAreRows(GraphicLeadsAreRows(tableSet->eucLeads)) {}
 
 UnicodeDecoder* Iso2022JpDecoder::Delegate(QvPtr<UnicodeDecoder>& slot, const char16_t* name) {
   if (slot) return slot.get();
@@ -64,10 +233,29 @@ Result Iso2022JpDecoder::Convert(const char* src, int32_t* srcLength, Unichar* d
     return true;
   };
 
+#if KELVO_SSE2
+  const bool vector = kernels::ActiveCpuLevel() != kernels::CpuLevel::kScalar;
+#else
+  constexpr bool vector = false;
+#endif
   while (s < end) {
-    // ASCII text and JIS X 0208 pairs up to the next escape, the bulk of a
-    // Japanese text, in one step per 8 bytes or per pair; what they stop at
-    // goes to the byte machine below, which reads them exactly alike. Only
+    // The bulk of a Japanese text, where input and room allow blocks: the
+    // fast region (DecodeRegion). It grants itself the whole room and
+    // reports the units it wrote.
+    if (end - s > 16 && graphicLeadsAreRows && out.Room() >= KeptUnits::kRoom &&
+        (state == kAscii || state == kRoman || state == kLead0208Of1983 || state == kLead0208Of1978)) {
+      Unichar* const d0 = out.Cursor();
+      Unichar* d = d0;
+      if (vector)
+        DecodeRegion<true>(s, end, d, d0 + out.Room());
+      else
+        DecodeRegion<false>(s, end, d, d0 + out.Room());
+      out.Advance(static_cast<int32_t>(d - d0));
+    }
+    // ASCII text and JIS X 0208 pairs up to the next escape, where the
+    // region has too little input or room for a block, in one step per 8
+    // bytes or per pair; what they stop at goes to the byte machine below,
+    // which reads them exactly alike. Only
     // whole stretches are taken here: the last byte of the input is always
     // the machine's, so input given one byte at a time runs the machine
     // alone, and the tests hold the two to each other that way.
@@ -312,6 +500,7 @@ Result Iso2022JpDecoder::Reset() {
   savedState = kAscii;
   rowBase = 0;
   tableSet = SelectJisTableSet();
+  graphicLeadsAreRows = GraphicLeadsAreRows(tableSet->eucLeads);
   return STATUS_OK;
 }
 

@@ -76,7 +76,15 @@ class Iso2022JpDecoder final : public BasicDecoder {
   // manager cannot give one (a later character asks again).
   UnicodeDecoder* Delegate(QvPtr<UnicodeDecoder>& slot, const char16_t* name);
 
+  // Text and JIS X 0208 in blocks, from s and d on, in the states ASCII,
+  // Roman and the JIS X 0208 leads; moves s and d past what it decoded.
+  // kVector: the SSE2 blocks, else the scalar ones.
+  template <bool kVector>
+  void DecodeRegion(const uint8_t*& s, const uint8_t* end, Unichar*& d, Unichar* dend);
+
   const JisTableSet* tableSet;
+  // Whether tableSet's JIS X 0208 leads allow the blocks of DecodeRegion.
+  bool graphicLeadsAreRows;
   int32_t state = kAscii;
   int32_t savedState = kAscii;
   int32_t rowBase = 0;

@@ -1,15 +1,19 @@
 // The ISO-2022-JP decoder: its telling sequences as one table of cases
 // (text, status, where a failure lies), the preference's cells, the
 // delegates, and the scripted run through every escape sequence and state,
-// cut at every byte and given every room from 0 up, failures included.
+// cut at every byte and given every room from 0 up, failures included; the
+// fast region (blocks of text and pairs, and the designations between
+// them) held to the byte machine at every CPU level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "converters/eastasian/iso2022_jp_decoder.h"
+#include "engine/kernels/cpu_level.h"
 #include "unit/conformance/registered.h"
 #include "unit/eastasian/jis_preference.h"
 #include "unit/support/chunking_driver.h"
@@ -283,6 +287,220 @@ TEST(Iso2022JpDecoder, StretchesAreTheByteMachine) {
     const Outcome whole = DecodeSkipping(input, input.size(), 4 * static_cast<int32_t>(input.size()) + 4);
     ASSERT_EQ(DecodeSkipping(input, 1, 64), whole);
     for (int32_t room : {1, 2, 7}) ASSERT_EQ(DecodeSkipping(input, input.size(), room), whole) << "room " << room;
+  }
+}
+
+// The fast region against the byte machine. Random texts of ASCII and
+// Roman text, runs of JIS X 0208 pairs long and short under both of its
+// designations, every other designation with its characters, unknown
+// escape sequences, controls, spaces and 8-bit bytes in pair runs and in
+// text, and an escape sequence or a pair cut by the end. Each is decoded
+// one byte per call (the machine alone), in one call, cut in two at every
+// byte, and into every room from 1 unit up, at every CPU level; every call
+// leaves each unit of the destination past the ones it reports as it was.
+class FastRegionText {
+ public:
+  explicit FastRegionText(uint32_t seed) : rng(seed) {}
+
+  std::string Next() {
+    std::string s;
+    const size_t pieces = 4 + Below(24);
+    for (size_t i = 0; i < pieces; ++i) AddPiece(s);
+    static const char* const kCutEnds[] = {"", "", "\x1B", "\x1B$", "\x1B(", "\x1B$(", "\x1B$B0", "\x1B$B\xB0"};
+    s += kCutEnds[Below(std::size(kCutEnds))];
+    return s;
+  }
+
+ private:
+  size_t Below(size_t n) { return rng() % n; }
+  uint8_t Graphic() { return static_cast<uint8_t>(0x21 + Below(94)); }
+  // Leads of every kind of row: symbols (where the readings differ), the
+  // unassigned rows, NEC row 13, kanji, the IBM rows and the last.
+  uint8_t Lead() {
+    static const uint8_t kLeads[] = {0x21, 0x22, 0x24, 0x25, 0x29, 0x2D, 0x30, 0x3B, 0x4F, 0x50, 0x74, 0x79, 0x7C, 0x7E};
+    return Below(3) == 0 ? Graphic() : kLeads[Below(std::size(kLeads))];
+  }
+  void Pairs(std::string& s, size_t n) {
+    for (size_t k = 0; k < n; ++k) {
+      s += static_cast<char>(Lead());
+      s += static_cast<char>(Graphic());
+    }
+  }
+  void Text(std::string& s, size_t n) {
+    static const char kText[] = "the quick brown fox\\~ jumps\n\tover-lazy dogs 0123456789.,;:!?\r\n";
+    for (size_t k = 0; k < n; ++k) s += kText[Below(sizeof kText - 1)];
+  }
+  void AddPiece(std::string& s) {
+    switch (Below(16)) {
+      case 0: case 1: case 2:
+        s += Below(2) ? "\x1B(B" : "\x1B(J";
+        Text(s, 1 + Below(Below(4) == 0 ? 60 : 14));
+        break;
+      case 3: case 4: case 5: case 6:
+        s += Below(4) ? "\x1B$B" : "\x1B$@";
+        Pairs(s, 1 + Below(Below(4) == 0 ? 40 : 8));
+        break;
+      case 7:  // a bad byte inside a pair run, at a lead or a trail place
+        Pairs(s, Below(12));
+        if (Below(2)) s += static_cast<char>(Lead());
+        s += "\n\r \x7F\xA4\x80\xFF\x1B"[Below(8)];
+        Pairs(s, Below(12));
+        break;
+      case 8:  // 8-bit bytes and ESC in text
+        Text(s, Below(20));
+        s += "\xA4\x80\xFF\x9B\x1B"[Below(5)];
+        Text(s, Below(20));
+        break;
+      case 9: {  // the other sets
+        static const char* const kOther[] = {"\x1B(I1_!", "\x1B$(D\"70!", "\x1B$(C0!", "\x1B$A0!", "\x1B.A\x1BNA",
+                                             "\x1B.F\x1BNa", "\x1B(I ", "\x1B$(D\n"};
+        s += kOther[Below(std::size(kOther))];
+        break;
+      }
+      case 10: {  // escape sequences the decoder does not know, and cut ones
+        static const char* const kUnknown[] = {"\x1B(Z", "\x1B$Z", "\x1B$(Z", "\x1B.Z", "\x1BZ", "\x1B\x1B",
+                                               "\x1BN\x10", "\x1B\x80", "\x1B(", "\x1B$"};
+        s += kUnknown[Below(std::size(kUnknown))];
+        break;
+      }
+      case 11:  // designations back to back
+        s += "\x1B$B\x1B(B\x1B$@\x1B(J"[Below(4) * 3];
+        s += Below(2) ? "(B" : "$B";
+        break;
+      default:  // the text the region is for: ASCII and kanji alternating
+        s += "\x1B$B";
+        Pairs(s, 1 + Below(10));
+        s += "\x1B(B";
+        Text(s, 1 + Below(12));
+        break;
+    }
+  }
+
+  std::mt19937 rng;
+};
+
+struct RegionRun {
+  std::u16string text;
+  std::vector<size_t> failures;
+  bool operator==(const RegionRun&) const = default;
+};
+
+// Decodes `input` in the pieces that `cuts` (increasing) make, into
+// destinations of `room` units, skipping a failing byte as a caller does.
+// The destination is filled beforehand with units that differ by place;
+// those past what each call reports must be as they were.
+RegionRun DecodeCut(const std::string& input, const std::vector<size_t>& cuts, int32_t room) {
+  QvPtr<UnicodeDecoder> dec = NewDecoder();
+  RegionRun run;
+  size_t pos = 0;
+  size_t calls = 0;
+  for (size_t piece = 0; piece <= cuts.size(); ++piece) {
+    const size_t pieceEnd = piece < cuts.size() ? cuts[piece] : input.size();
+    while (pos < pieceEnd) {
+      if (++calls > 8 * input.size() + 64) {
+        ADD_FAILURE() << "the decoder never finishes";
+        return run;
+      }
+      int32_t callRoom = room;
+      int32_t srcLength, destLength;
+      Result r;
+      std::vector<Unichar> dest, before;
+      for (;;) {
+        before.resize(static_cast<size_t>(callRoom) + test::kGuard);
+        for (size_t i = 0; i < before.size(); ++i) before[i] = static_cast<Unichar>(0xA500 + (i * 7 & 0xFF));
+        dest = before;
+        srcLength = static_cast<int32_t>(pieceEnd - pos);
+        destLength = callRoom;
+        r = dec->Convert(input.data() + pos, &srcLength, dest.data(), &destLength);
+        if (r != STATUS_MORE_OUTPUT || srcLength > 0 || destLength > 0) break;
+        callRoom *= 2;  // a replay that does not fit: the caller grows its buffer
+      }
+      EXPECT_TRUE(std::equal(dest.begin() + destLength, dest.end(), before.begin() + destLength))
+          << "units past the " << destLength << " reported changed, room " << callRoom;
+      run.text.append(dest.begin(), dest.begin() + destLength);
+      pos += static_cast<size_t>(srcLength);
+      if (r == STATUS_UNEXPECTED) {
+        run.failures.push_back(pos);
+        EXPECT_EQ(dec->Reset(), STATUS_OK);
+        ++pos;
+      } else {
+        EXPECT_TRUE(r == STATUS_OK || r == STATUS_MORE_OUTPUT) << std::hex << r;
+      }
+    }
+  }
+  return run;
+}
+
+// f() at the scalar level and at every vector level this machine has, then
+// the level put back.
+template <class F>
+void AtEveryCpuLevel(F f) {
+  const kernels::CpuLevel before = kernels::ActiveCpuLevel();
+  for (int level = 0; level <= static_cast<int>(kernels::SupportedCpuLevel()); ++level) {
+    kernels::SetActiveCpuLevel(static_cast<kernels::CpuLevel>(level));
+    SCOPED_TRACE(kernels::CpuLevelName(static_cast<kernels::CpuLevel>(level)));
+    f();
+    if (testing::Test::HasFatalFailure()) break;
+  }
+  kernels::SetActiveCpuLevel(before);
+}
+
+TEST(Iso2022JpDecoder, FastRegionIsTheByteMachine) {
+  FastRegionText texts(2022);
+  for (int round = 0; round < 40; ++round) {
+    const std::string input = texts.Next();
+    SCOPED_TRACE(Hex(input));
+    const int32_t ample = static_cast<int32_t>(4 * input.size() + 64);
+    std::vector<size_t> everyByte;
+    for (size_t i = 1; i < input.size(); ++i) everyByte.push_back(i);
+    // One byte per call: the region never has the 17 bytes a block needs.
+    const RegionRun machine = DecodeCut(input, everyByte, ample);
+    AtEveryCpuLevel([&] {
+      const RegionRun whole = DecodeCut(input, {}, ample);
+      ASSERT_EQ(whole, machine) << "one call against one byte per call";
+      ASSERT_EQ(DecodeCut(input, everyByte, ample), machine);
+      for (size_t cut = 1; cut < input.size(); ++cut)
+        ASSERT_EQ(DecodeCut(input, {cut}, ample), whole) << "cut at " << cut;
+      for (int32_t room = 1; room <= static_cast<int32_t>(input.size()) + 1; ++room)
+        ASSERT_EQ(DecodeCut(input, {}, room), whole) << "room " << room;
+    });
+  }
+}
+
+// Both at once, on fewer texts: every cut with the rooms about the one the
+// region needs for a block.
+TEST(Iso2022JpDecoder, FastRegionCutAndShortOfRoom) {
+  FastRegionText texts(7);
+  for (int round = 0; round < 6; ++round) {
+    const std::string input = texts.Next();
+    SCOPED_TRACE(Hex(input));
+    AtEveryCpuLevel([&] {
+      const RegionRun whole = DecodeCut(input, {}, static_cast<int32_t>(4 * input.size() + 64));
+      for (size_t cut = 1; cut < input.size(); ++cut)
+        for (int32_t room : {1, 3, 16, 47, 48, 49, 64})
+          ASSERT_EQ(DecodeCut(input, {cut}, room), whole) << "cut at " << cut << ", room " << room;
+    });
+  }
+}
+
+// Every reading of intl.jis0208.map reaches the pairs the region decodes:
+// the region's units are the machine's under each.
+TEST(Iso2022JpDecoder, FastRegionFollowsThePreference) {
+  for (const char* value : {static_cast<const char*>(nullptr), "cp932", "ibm943"}) {
+    JisPreference set(value);
+    SCOPED_TRACE(value ? value : "unset");
+    std::string input = "\x1B$B";
+    for (int lead = 0x21; lead <= 0x7E; ++lead)
+      for (int trail : {0x21, 0x22, 0x41, 0x4C, 0x71, 0x7E}) {
+        input += static_cast<char>(lead);
+        input += static_cast<char>(trail);
+      }
+    input += "\x1B(Bz";
+    std::vector<size_t> everyByte;
+    for (size_t i = 1; i < input.size(); ++i) everyByte.push_back(i);
+    const RegionRun machine = DecodeCut(input, everyByte, 4096);
+    EXPECT_TRUE(machine.failures.empty());
+    AtEveryCpuLevel([&] { ASSERT_EQ(DecodeCut(input, {}, 4096), machine); });
   }
 }
 
