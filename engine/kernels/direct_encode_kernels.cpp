@@ -1,0 +1,160 @@
+#include "engine/kernels/direct_encode_kernels.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+#if KELVO_X86_LEVELS
+#include <immintrin.h>
+#endif
+
+namespace kelvo::kernels {
+
+#if KELVO_X86_LEVELS
+namespace {
+
+constexpr uint16_t kUndecided = 0xFFFF;
+
+// For each set of one-byte entries among 8 (bit k: entry k is one byte), the
+// pshufb control that keeps byte 2k of every entry and byte 2k+1 of the
+// two-byte ones, packed from byte 0 on; the places after them take 0.
+struct CompactTable {
+  alignas(16) uint8_t control[256][16];
+};
+
+constexpr CompactTable MakeCompactTable() {
+  CompactTable t{};
+  for (int m = 0; m < 256; ++m) {
+    int at = 0;
+    for (int k = 0; k < 8; ++k) {
+      t.control[m][at++] = static_cast<uint8_t>(2 * k);
+      if (!((m >> k) & 1)) t.control[m][at++] = static_cast<uint8_t>(2 * k + 1);
+    }
+    while (at < 16) t.control[m][at++] = 0x80;
+  }
+  return t;
+}
+
+constexpr CompactTable kCompact = MakeCompactTable();
+
+// One block's bytes, packed from byte 0 of `bytes`, and how many there are.
+struct Block {
+  __m128i bytes;
+  uint32_t length;
+};
+
+// The local copies of the form that the loop reads; the byte stores may
+// alias anything, and locals keep the compiler from reading them again.
+struct Form {
+  const uint16_t* pageIndex;
+  const uint16_t* pages;
+
+  [[gnu::always_inline]] uint64_t Entry(Unichar c) const {
+    return pages[(static_cast<uint32_t>(pageIndex[c >> 8]) << 8) | (c & 0xFFu)];
+  }
+  // Entries of units s[0, 4) as four 16-bit lanes.
+  [[gnu::always_inline]] uint64_t Four(const Unichar* s) const {
+    return Entry(s[0]) | Entry(s[1]) << 16 | Entry(s[2]) << 32 | Entry(s[3]) << 48;
+  }
+};
+
+#define KELVO_DIRECT_INLINE inline __attribute__((always_inline, target("ssse3")))
+
+// Reads the block of 8 units at s: true and its bytes when every entry is
+// decided; false, and in *decided the number of units before the first
+// undecided one, when not.
+KELVO_DIRECT_INLINE bool ReadBlock(const Form& form, bool ascii, const Unichar* s, Block* block,
+                                   uint32_t* decided) {
+  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  if (ascii && _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                                 _mm_setzero_si128())) == 0xFFFF) {
+    block->bytes = _mm_packus_epi16(units, units);
+    block->length = 8;
+    return true;
+  }
+  const __m128i entries = _mm_set_epi64x(static_cast<long long>(form.Four(s + 4)), static_cast<long long>(form.Four(s)));
+  // Low 8 bits: the one-byte entries; high 8: the undecided ones.
+  const __m128i oneByte = _mm_cmpeq_epi16(_mm_srli_epi16(entries, 8), _mm_setzero_si128());
+  const __m128i undecided = _mm_cmpeq_epi16(entries, _mm_set1_epi16(static_cast<short>(kUndecided)));
+  const uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(oneByte, undecided)));
+  const uint32_t one = mask & 0xFF;
+  const __m128i control = _mm_load_si128(reinterpret_cast<const __m128i*>(kCompact.control[one]));
+  block->bytes = _mm_shuffle_epi8(entries, control);
+  if (mask >> 8) {
+    const uint32_t first = static_cast<uint32_t>(std::countr_zero(mask >> 8));
+    *decided = first;
+    // The bytes of the entries before it: one each, and one more for each
+    // two-byte entry among them.
+    block->length = first + static_cast<uint32_t>(std::popcount(~one & ((1u << first) - 1)));
+    return false;
+  }
+  block->length = 16 - static_cast<uint32_t>(std::popcount(one));
+  return true;
+}
+
+// Writes exactly the block's bytes at d.
+KELVO_DIRECT_INLINE void StoreExact(uint8_t* d, const Block& block) {
+  alignas(16) uint8_t bytes[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(bytes), block.bytes);
+  std::memcpy(d, bytes, block.length);
+}
+
+// Each block but the last is stored whole, 16 bytes, its unused places (at
+// most 8) overwritten by the next block's store; the next block is read
+// before the store, so that the last one is known and stored exactly, and a
+// whole block, 8 bytes or more, covers the places the store before it left.
+KELVO_DIRECT_INLINE DirectEncodeDone Blocks(const uint16_t* pageIndex, const uint16_t* pages, bool ascii,
+                                            const Unichar* src, int32_t n, uint8_t* dest, int32_t room) {
+  const Form form{pageIndex, pages};
+  if (n < 8 || room < 16) return {0, 0};
+  uint8_t* d = dest;
+  uint8_t* const end = dest + room;
+  Block block;
+  uint32_t decided = 0;
+  if (!ReadBlock(form, ascii, src, &block, &decided)) {
+    StoreExact(d, block);
+    return {static_cast<int32_t>(decided), static_cast<int32_t>(block.length)};
+  }
+  int32_t i = 8;
+  while (i <= n - 8 && end - (d + block.length) >= 16) {
+    Block next;
+    if (!ReadBlock(form, ascii, src + i, &next, &decided)) {
+      // Both exactly: the units before the undecided one may take fewer
+      // bytes than the places a whole store of this block would leave.
+      StoreExact(d, block);
+      d += block.length;
+      StoreExact(d, next);
+      return {i + static_cast<int32_t>(decided), static_cast<int32_t>(d - dest) + static_cast<int32_t>(next.length)};
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), block.bytes);
+    d += block.length;
+    block = next;
+    i += 8;
+  }
+  StoreExact(d, block);
+  d += block.length;
+  return {i, static_cast<int32_t>(d - dest)};
+}
+
+#undef KELVO_DIRECT_INLINE
+
+}  // namespace
+
+namespace ssse3 {
+KELVO_TARGET_SSSE3 DirectEncodeDone EncodeDirectBlocks(const uint16_t* pageIndex, const uint16_t* pages,
+                                                       bool asciiIsItself, const Unichar* src, int32_t n,
+                                                       uint8_t* dest, int32_t room) {
+  return Blocks(pageIndex, pages, asciiIsItself, src, n, dest, room);
+}
+}  // namespace ssse3
+
+namespace avx2 {
+KELVO_TARGET_AVX2 DirectEncodeDone EncodeDirectBlocks(const uint16_t* pageIndex, const uint16_t* pages,
+                                                      bool asciiIsItself, const Unichar* src, int32_t n,
+                                                      uint8_t* dest, int32_t room) {
+  return Blocks(pageIndex, pages, asciiIsItself, src, n, dest, room);
+}
+}  // namespace avx2
+#endif
+
+}  // namespace kelvo::kernels
