@@ -241,8 +241,7 @@ inline bool EightAscii(const Unichar* s) {
   return ((a | b) & 0xFF80FF80FF80FF80ull) == 0;
 }
 
-using BlocksFn = kernels::DirectEncodeDone (*)(const uint16_t*, const uint16_t*, bool, const Unichar*, int32_t,
-                                               uint8_t*, int32_t);
+using BlocksFn = kernels::DirectEncodeDone (*)(const DirectEncodeForm&, const Unichar*, int32_t, uint8_t*, int32_t);
 
 // The block kernel of the active level; null: the scalar rounds.
 inline BlocksFn DirectBlocksAtThisLevel() {
@@ -276,7 +275,7 @@ Result DirectEncode(const DirectEncodeForm& form, Plain plainStep, const Unichar
     if (blocks) {
       // Blocks of 8 through the vector kernel as far as it goes.
       const kernels::DirectEncodeDone done =
-          blocks(pageIndex, pages, ascii, src + i, n - i, o, static_cast<int32_t>(end - o));
+          blocks(form, src + i, n - i, o, static_cast<int32_t>(end - o));
       i += done.units;
       o += done.bytes;
     } else {

@@ -1,5 +1,7 @@
 #include "engine/kernels/direct_encode_kernels.h"
 
+#include "engine/table_encode.h"
+
 #include <array>
 #include <bit>
 #include <cstring>
@@ -45,11 +47,14 @@ struct Block {
 
 // The local copies of the form that the loop reads; the byte stores may
 // alias anything, and locals keep the compiler from reading them again.
+template <bool kFlat>
 struct Form {
   const uint16_t* pageIndex;
   const uint16_t* pages;
+  const uint16_t* flat;
 
-  [[gnu::always_inline]] uint64_t Entry(Unichar c) const {
+  [[gnu::always_inline]] uint64_t Entry(uint32_t c) const {
+    if constexpr (kFlat) return flat[c];
     return pages[(static_cast<uint32_t>(pageIndex[c >> 8]) << 8) | (c & 0xFFu)];
   }
   // Entries of units s[0, 4) as four 16-bit lanes.
@@ -63,6 +68,7 @@ struct Form {
 // Reads the block of 8 units at s: true and its bytes when every entry is
 // decided; false, and in *decided the number of units before the first
 // undecided one, when not.
+template <class Form>
 KELVO_DIRECT_INLINE bool ReadBlock(const Form& form, bool ascii, const Unichar* s, Block* block,
                                    uint32_t* decided) {
   const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
@@ -103,9 +109,11 @@ KELVO_DIRECT_INLINE void StoreExact(uint8_t* d, const Block& block) {
 // most 8) overwritten by the next block's store; the next block is read
 // before the store, so that the last one is known and stored exactly, and a
 // whole block, 8 bytes or more, covers the places the store before it left.
-KELVO_DIRECT_INLINE DirectEncodeDone Blocks(const uint16_t* pageIndex, const uint16_t* pages, bool ascii,
-                                            const Unichar* src, int32_t n, uint8_t* dest, int32_t room) {
-  const Form form{pageIndex, pages};
+template <bool kFlat>
+KELVO_DIRECT_INLINE DirectEncodeDone Blocks(const DirectEncodeForm& direct, const Unichar* src, int32_t n,
+                                            uint8_t* dest, int32_t room) {
+  const Form<kFlat> form{direct.pageIndex, direct.pages, direct.flat};
+  const bool ascii = direct.asciiIsItself;
   if (n < 8 || room < 16) return {0, 0};
   uint8_t* d = dest;
   uint8_t* const end = dest + room;
@@ -141,18 +149,16 @@ KELVO_DIRECT_INLINE DirectEncodeDone Blocks(const uint16_t* pageIndex, const uin
 }  // namespace
 
 namespace ssse3 {
-KELVO_TARGET_SSSE3 DirectEncodeDone EncodeDirectBlocks(const uint16_t* pageIndex, const uint16_t* pages,
-                                                       bool asciiIsItself, const Unichar* src, int32_t n,
+KELVO_TARGET_SSSE3 DirectEncodeDone EncodeDirectBlocks(const DirectEncodeForm& form, const Unichar* src, int32_t n,
                                                        uint8_t* dest, int32_t room) {
-  return Blocks(pageIndex, pages, asciiIsItself, src, n, dest, room);
+  return form.flat ? Blocks<true>(form, src, n, dest, room) : Blocks<false>(form, src, n, dest, room);
 }
 }  // namespace ssse3
 
 namespace avx2 {
-KELVO_TARGET_AVX2 DirectEncodeDone EncodeDirectBlocks(const uint16_t* pageIndex, const uint16_t* pages,
-                                                      bool asciiIsItself, const Unichar* src, int32_t n,
+KELVO_TARGET_AVX2 DirectEncodeDone EncodeDirectBlocks(const DirectEncodeForm& form, const Unichar* src, int32_t n,
                                                       uint8_t* dest, int32_t room) {
-  return Blocks(pageIndex, pages, asciiIsItself, src, n, dest, room);
+  return form.flat ? Blocks<true>(form, src, n, dest, room) : Blocks<false>(form, src, n, dest, room);
 }
 }  // namespace avx2
 #endif

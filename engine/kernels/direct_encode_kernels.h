@@ -5,7 +5,8 @@
 // of a store and an add per character that each wait on the last.
 //
 // A block of 8 units below 0x80 is narrowed without the table when the form
-// writes ASCII as itself. The kernels leave the decisions to the caller
+// writes ASCII as itself. A form with a flat table is read there, one read
+// per character; the others through their page index. The kernels leave the decisions to the caller
 // wherever the form does: they stop before the first block with an
 // undecided entry (after writing the units before it) and wherever the
 // room ends.
@@ -15,6 +16,10 @@
 #include "engine/kernels/cpu_level.h"
 #include "host/qv_unichar.h"
 
+namespace kelvo {
+struct DirectEncodeForm;
+}
+
 namespace kelvo::kernels {
 
 struct DirectEncodeDone {
@@ -22,21 +27,20 @@ struct DirectEncodeDone {
   int32_t bytes;  // written, and nothing past them
 };
 
-// EncodeDirectBlocks(pageIndex, pages, asciiIsItself, src, n, dest, room)
-// writes the bytes of src[0, units) for the longest run of units from the
-// start whose entries pages[pageIndex[c >> 8] * 256 + (c & 0xFF)] are all
-// decided (below 0xFFFF) and whose bytes fit in room, taken in whole blocks
+// EncodeDirectBlocks(form, src, n, dest, room) writes the bytes of
+// src[0, units) for the longest run of units from the start whose entries
+// in the form are all decided (below 0xFFFF) and whose bytes fit in room, taken in whole blocks
 // of 8 but for the decided units before the first undecided one; it may
 // stop earlier, within 16 bytes of the end of the room or within 8 units of
 // the end of the source. Writes nothing past dest + bytes.
 #if KELVO_X86_LEVELS
 namespace ssse3 {
-DirectEncodeDone EncodeDirectBlocks(const uint16_t* pageIndex, const uint16_t* pages, bool asciiIsItself,
-                                    const Unichar* src, int32_t n, uint8_t* dest, int32_t room);
+DirectEncodeDone EncodeDirectBlocks(const DirectEncodeForm& form, const Unichar* src, int32_t n, uint8_t* dest,
+                                    int32_t room);
 }  // namespace ssse3
 namespace avx2 {
-DirectEncodeDone EncodeDirectBlocks(const uint16_t* pageIndex, const uint16_t* pages, bool asciiIsItself,
-                                    const Unichar* src, int32_t n, uint8_t* dest, int32_t room);
+DirectEncodeDone EncodeDirectBlocks(const DirectEncodeForm& form, const Unichar* src, int32_t n, uint8_t* dest,
+                                    int32_t room);
 }  // namespace avx2
 #endif
 
