@@ -105,28 +105,79 @@ KELVO_DIRECT_INLINE void StoreExact(uint8_t* d, const Block& block) {
   std::memcpy(d, bytes, block.length);
 }
 
+// Whether the 16 units at s are all below 0x80.
+KELVO_DIRECT_INLINE bool Ascii16(const Unichar* s) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
+  const __m128i high = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(static_cast<short>(0xFF80)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// Whether the 32 units at s are all below 0x80, with one branch.
+KELVO_DIRECT_INLINE bool Ascii32(const Unichar* s) {
+  const __m128i* v = reinterpret_cast<const __m128i*>(s);
+  const __m128i all = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
+                                   _mm_or_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
+  const __m128i high = _mm_and_si128(all, _mm_set1_epi16(static_cast<short>(0xFF80)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// Narrows the 16 ASCII units at s to the 16 bytes at d.
+KELVO_DIRECT_INLINE void Narrow16(const Unichar* s, uint8_t* d) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(a, b));
+}
+
 // Each block but the last is stored whole, 16 bytes, its unused places (at
 // most 8) overwritten by the next block's store; the next block is read
 // before the store, so that the last one is known and stored exactly, and a
 // whole block, 8 bytes or more, covers the places the store before it left.
+//
+// ASCII that the form writes as itself: a run of 32 units or more is
+// narrowed 16 at a time. Shorter runs take the table with the rest, from
+// the flat table (a test of each block would cost more in mispredicted
+// branches, on text that changes between ASCII and not every few
+// characters, than the reads it saves), and from the pages at the test of
+// each block (which saves two reads that wait on each other per unit).
 template <bool kFlat>
 KELVO_DIRECT_INLINE DirectEncodeDone Blocks(const DirectEncodeForm& direct, const Unichar* src, int32_t n,
                                             uint8_t* dest, int32_t room) {
   const Form<kFlat> form{direct.pageIndex, direct.pages, direct.flat};
   const bool ascii = direct.asciiIsItself;
+  const bool blockAscii = ascii && !kFlat;
   if (n < 8 || room < 16) return {0, 0};
   uint8_t* d = dest;
   uint8_t* const end = dest + room;
   Block block;
   uint32_t decided = 0;
-  if (!ReadBlock(form, ascii, src, &block, &decided)) {
+  if (!ReadBlock(form, blockAscii, src, &block, &decided)) {
     StoreExact(d, block);
     return {static_cast<int32_t>(decided), static_cast<int32_t>(block.length)};
   }
   int32_t i = 8;
-  while (i <= n - 8 && end - (d + block.length) >= 16) {
+  for (;;) {
+    if (ascii && i <= n - 32 && end - (d + block.length) >= 48 && Ascii32(src + i)) {
+      // The run's first store covers the places this block's leaves.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), block.bytes);
+      d += block.length;
+      do {
+        Narrow16(src + i, d);
+        d += 16;
+        i += 16;
+      } while (i <= n - 16 && end - d >= 16 && Ascii16(src + i));
+      // Nothing is pending: the block after the run starts again.
+      if (i > n - 8 || end - d < 16) return {i, static_cast<int32_t>(d - dest)};
+      if (!ReadBlock(form, blockAscii, src + i, &block, &decided)) {
+        StoreExact(d, block);
+        return {i + static_cast<int32_t>(decided), static_cast<int32_t>(d - dest) + static_cast<int32_t>(block.length)};
+      }
+      i += 8;
+      continue;
+    }
+    if (i > n - 8 || end - (d + block.length) < 16) break;
     Block next;
-    if (!ReadBlock(form, ascii, src + i, &next, &decided)) {
+    if (!ReadBlock(form, blockAscii, src + i, &next, &decided)) {
       // Both exactly: the units before the undecided one may take fewer
       // bytes than the places a whole store of this block would leave.
       StoreExact(d, block);

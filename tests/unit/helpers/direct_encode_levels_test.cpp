@@ -3,10 +3,10 @@
 // the rounds of 4 below), against the plain loop: texts shaped around the
 // blocks (ASCII runs of every length, one- and two-byte entries in every
 // order, a character the form leaves to the plain step at every place of a
-// block) in one call with every room from 0 up to the whole output and
-// destinations with guard bytes, then through the converters in pieces of
-// every size and rooms down to one byte; and Shift_JIS and Big5 text
-// against ICU.
+// block, runs of ASCII around the lengths copied whole) in one call with
+// every room from 0 up to the whole output and destinations with guard
+// bytes, then through the converters in pieces of every size and rooms down
+// to one byte; and Shift_JIS and Big5 text against ICU.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -156,6 +156,16 @@ const Shape kShapes[] = {
        }
        return s;
      }},
+    {"ASCII runs around the lengths that the copy of runs takes, ended by each kind of character",
+     [](const Encoder& e, std::mt19937& rng) {
+       std::u16string s;
+       for (int run : {31, 32, 33, 39, 40, 41, 47, 48, 49, 63, 64, 65, 100, 131}) {
+         s.push_back(Pick(e.twoByte, rng));
+         for (int k = 0; k < run; ++k) s.push_back(Ascii(e, rng));
+         s.push_back(run % 3 == 0 ? Pick(e.undecided, rng) : run % 3 == 1 ? OneOrTwo(e, rng) : Pick(e.twoByte, rng));
+       }
+       return s;
+     }},
     {"one- and two-byte entries in every order of 8",
      [](const Encoder& e, std::mt19937& rng) {
        std::u16string s;
@@ -225,7 +235,7 @@ TEST(DirectEncodeLevels, EveryRoomMatchesThePlainLoop) {
         // short texts; around the ends and in steps for the long ones.
         std::vector<int32_t> rooms;
         for (int32_t r = 0; r <= whole + 2; ++r)
-          if (whole < 400 || r < 40 || r > whole - 40 || r % 23 == 0) rooms.push_back(r);
+          if (whole < 2000 || r < 40 || r > whole - 40 || r % 23 == 0) rooms.push_back(r);
         for (int32_t room : rooms)
           for (int offset = 0; offset < 2; ++offset)
             ExpectSame(e, text, room, offset, 3 * offset,
@@ -243,7 +253,7 @@ TEST(DirectEncodeLevels, PiecesAndRoomsGiveTheOneCallBytes) {
   AtEveryLevel([&] {
     for (const Encoder& e : encoders) {
       std::mt19937 rng(7);
-      const std::u16string text = kShapes[4].make(e, rng) + kShapes[2].make(e, rng);
+      const std::u16string text = kShapes[5].make(e, rng) + kShapes[1].make(e, rng) + kShapes[3].make(e, rng);
       QvPtr<UnicodeEncoder> encoder = Make<UnicodeEncoder>(e.converter->constructor);
       ASSERT_TRUE(encoder);
       const EncodeRun whole = EncodeWhole(*encoder, text);
