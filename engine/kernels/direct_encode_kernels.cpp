@@ -2,6 +2,7 @@
 
 #include "engine/table_encode.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -105,10 +106,8 @@ KELVO_DIRECT_INLINE void StoreExact(uint8_t* d, const Block& block) {
   std::memcpy(d, bytes, block.length);
 }
 
-// Whether the 16 units at s are all below 0x80.
-KELVO_DIRECT_INLINE bool Ascii16(const Unichar* s) {
-  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
+// Whether the 16 units a (0-7) and b (8-15) are all below 0x80.
+KELVO_DIRECT_INLINE bool AllAscii(__m128i a, __m128i b) {
   const __m128i high = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(static_cast<short>(0xFF80)));
   return _mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF;
 }
@@ -120,13 +119,6 @@ KELVO_DIRECT_INLINE bool Ascii32(const Unichar* s) {
                                    _mm_or_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
   const __m128i high = _mm_and_si128(all, _mm_set1_epi16(static_cast<short>(0xFF80)));
   return _mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF;
-}
-
-// Narrows the 16 ASCII units at s to the 16 bytes at d.
-KELVO_DIRECT_INLINE void Narrow16(const Unichar* s, uint8_t* d) {
-  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(a, b));
 }
 
 // Each block but the last is stored whole, 16 bytes, its unused places (at
@@ -161,11 +153,18 @@ KELVO_DIRECT_INLINE DirectEncodeDone Blocks(const DirectEncodeForm& direct, cons
       // The run's first store covers the places this block's leaves.
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d), block.bytes);
       d += block.length;
-      do {
-        Narrow16(src + i, d);
+      // In the run units and bytes go one for one: the last block of 16
+      // that both the source and the room hold starts at `last`.
+      const int32_t last = std::min(n - 16, i + static_cast<int32_t>(end - d) - 16);
+      for (;;) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8));
+        if (!AllAscii(a, b)) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(a, b));
         d += 16;
         i += 16;
-      } while (i <= n - 16 && end - d >= 16 && Ascii16(src + i));
+        if (i > last) break;
+      }
       // Nothing is pending: the block after the run starts again.
       if (i > n - 8 || end - d < 16) return {i, static_cast<int32_t>(d - dest)};
       if (!ReadBlock(form, blockAscii, src + i, &block, &decided)) {

@@ -4,9 +4,10 @@
 // together, so that the bytes of a block take one store and one add instead
 // of a store and an add per character that each wait on the last.
 //
-// A block of 8 units below 0x80 is narrowed without the table when the form
-// writes ASCII as itself. A form with a flat table is read there, one read
-// per character; the others through their page index. The kernels leave the decisions to the caller
+// When the form writes ASCII as itself, runs of 32 units below 0x80 and
+// more are narrowed 16 at a time without the table, and with a paged form
+// so is a block of 8 of them. A form with a flat table is read there, one
+// read per character; the others through their page index. The kernels leave the decisions to the caller
 // wherever the form does: they stop before the first block with an
 // undecided entry (after writing the units before it) and wherever the
 // room ends.

@@ -164,6 +164,7 @@ const Shape kShapes[] = {
          for (int k = 0; k < run; ++k) s.push_back(Ascii(e, rng));
          s.push_back(run % 3 == 0 ? Pick(e.undecided, rng) : run % 3 == 1 ? OneOrTwo(e, rng) : Pick(e.twoByte, rng));
        }
+       for (int k = 0; k < 47; ++k) s.push_back(Ascii(e, rng));  // and the source ends in one
        return s;
      }},
     {"one- and two-byte entries in every order of 8",
