@@ -274,8 +274,7 @@ Result DirectEncode(const DirectEncodeForm& form, Plain plainStep, const Unichar
   while (i < n) {
     if (blocks) {
       // Blocks of 8 through the vector kernel as far as it goes.
-      const kernels::DirectEncodeDone done =
-          blocks(form, src + i, n - i, o, static_cast<int32_t>(end - o));
+      const kernels::DirectEncodeDone done = blocks(form, src + i, n - i, o, static_cast<int32_t>(end - o));
       i += done.units;
       o += done.bytes;
     } else {

@@ -1,11 +1,10 @@
 #include "engine/kernels/direct_encode_kernels.h"
 
-#include "engine/table_encode.h"
-
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
+
+#include "engine/table_encode.h"
 
 #if KELVO_X86_LEVELS
 #include <immintrin.h>
@@ -15,8 +14,6 @@ namespace kelvo::kernels {
 
 #if KELVO_X86_LEVELS
 namespace {
-
-constexpr uint16_t kUndecided = 0xFFFF;
 
 // For each set of one-byte entries among 8 (bit k: entry k is one byte), the
 // pshufb control that keeps byte 2k of every entry and byte 2k+1 of the
@@ -82,7 +79,7 @@ KELVO_DIRECT_INLINE bool ReadBlock(const Form& form, bool ascii, const Unichar* 
   const __m128i entries = _mm_set_epi64x(static_cast<long long>(form.Four(s + 4)), static_cast<long long>(form.Four(s)));
   // Low 8 bits: the one-byte entries; high 8: the undecided ones.
   const __m128i oneByte = _mm_cmpeq_epi16(_mm_srli_epi16(entries, 8), _mm_setzero_si128());
-  const __m128i undecided = _mm_cmpeq_epi16(entries, _mm_set1_epi16(static_cast<short>(kUndecided)));
+  const __m128i undecided = _mm_cmpeq_epi16(entries, _mm_set1_epi16(static_cast<short>(kDirectUndecided)));
   const uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(oneByte, undecided)));
   const uint32_t one = mask & 0xFF;
   const __m128i control = _mm_load_si128(reinterpret_cast<const __m128i*>(kCompact.control[one]));
