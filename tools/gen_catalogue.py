@@ -51,7 +51,8 @@ Every multi-byte encoder of several pairs or of a MULTI_RANGE shift table
 also gets its direct form in multi_byte_direct_forms.cpp
 (see "Direct forms" below): for each UTF-16 unit, the bytes the encoder
 writes for it when that is one or two bytes, so that the encode loop reads
-one entry per character instead of searching the pairs.
+one entry per character instead of searching the pairs (the encoders of
+FLAT_FORMS also in one flat table of every unit).
 
 Python standard library only (CI runs --check); the output is deterministic.
 """
