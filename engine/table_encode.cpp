@@ -7,6 +7,7 @@
 
 #include "engine/generate_sequence_inline.h"
 #include "engine/kernels/ascii_kernels.h"
+#include "engine/kernels/direct_encode_kernels.h"
 #include "engine/one_byte_encode.h"
 
 namespace kelvo {
@@ -206,7 +207,9 @@ Result PlannedEncode(const Unichar* src, int32_t* srcLength, char* dest, int32_t
 // write of its one or two bytes without a branch on which, and the plain
 // step (over one unit) wherever the form leaves the decision to it or fewer
 // than two bytes of room are left. Runs of ASCII the form writes as itself
-// are copied 16 at a time.
+// are copied 16 at a time. At SSSE3 and up a vector kernel takes blocks of
+// 8 characters (engine/kernels/direct_encode_kernels.h) and this loop the
+// rest.
 
 // Writes a decided entry (room for two bytes): the last byte first, then the
 // first, so a one-byte entry stores the same byte twice and nothing lands
@@ -238,6 +241,18 @@ inline bool EightAscii(const Unichar* s) {
   return ((a | b) & 0xFF80FF80FF80FF80ull) == 0;
 }
 
+using BlocksFn = kernels::DirectEncodeDone (*)(const DirectEncodeForm&, const Unichar*, int32_t, uint8_t*, int32_t);
+
+// The block kernel of the active level; null: the scalar rounds.
+inline BlocksFn DirectBlocksAtThisLevel() {
+#if KELVO_X86_LEVELS
+  const kernels::CpuLevel level = kernels::ActiveCpuLevel();
+  if (level >= kernels::CpuLevel::kAvx2) return kernels::avx2::EncodeDirectBlocks;
+  if (level >= kernels::CpuLevel::kSsse3) return kernels::ssse3::EncodeDirectBlocks;
+#endif
+  return nullptr;
+}
+
 template <class Plain>
 Result DirectEncode(const DirectEncodeForm& form, Plain plainStep, const Unichar* src, int32_t* srcLength,
                     char* dest, int32_t* destLength) {
@@ -255,34 +270,44 @@ Result DirectEncode(const DirectEncodeForm& form, Plain plainStep, const Unichar
   uint8_t* const end = out + (*destLength > 0 ? *destLength : 0);
   Result result = STATUS_OK;
   int32_t i = 0;
+  const BlocksFn blocks = DirectBlocksAtThisLevel();
   while (i < n) {
-    // Four characters a round while eight bytes of room are sure (every
-    // character writes at most two, so up to `safe`): the four reads do not
-    // wait on each other, and only the last store of a round must not
-    // spill. A run of ASCII that the form writes as itself is copied instead,
-    // 16 units at a time.
-    const int32_t space = static_cast<int32_t>(end - o);
-    const int32_t spare = space >= 8 ? (space - 8) / 2 : -1;  // rounds start up to i + spare
-    const int32_t safe = spare < n - 8 - i ? i + spare : n - 8;
-    while (i <= safe) {
-      if (ascii && EightAscii(src + i)) {
-        const int32_t left = static_cast<int32_t>(end - o) < n - i ? static_cast<int32_t>(end - o) : n - i;
-        const auto done = static_cast<int32_t>(kernels::NarrowAscii(src + i, static_cast<size_t>(left), o));
-        i += done;
-        o += done;
-        if (i > safe) break;  // a copy may go past the room the round assumed
+    if (blocks) {
+      // Blocks of 8 through the vector kernel as far as it goes.
+      const kernels::DirectEncodeDone done = blocks(form, src + i, n - i, o, static_cast<int32_t>(end - o));
+      i += done.units;
+      o += done.bytes;
+    } else {
+      // Four characters a round while eight bytes of room are sure (every
+      // character writes at most two, so up to `safe`): the four reads do
+      // not wait on each other, and only the last store of a round must not
+      // spill. A run of ASCII that the form writes as itself is copied
+      // instead, 16 units at a time.
+      const int32_t space = static_cast<int32_t>(end - o);
+      const int32_t spare = space >= 8 ? (space - 8) / 2 : -1;  // rounds start up to i + spare
+      const int32_t safe = spare < n - 8 - i ? i + spare : n - 8;
+      while (i <= safe) {
+        if (ascii && EightAscii(src + i)) {
+          const int32_t left = static_cast<int32_t>(end - o) < n - i ? static_cast<int32_t>(end - o) : n - i;
+          const auto done = static_cast<int32_t>(kernels::NarrowAscii(src + i, static_cast<size_t>(left), o));
+          i += done;
+          o += done;
+          if (i > safe) break;  // a copy may go past the room the round assumed
+        }
+        const uint16_t e0 = entry(src[i]), e1 = entry(src[i + 1]), e2 = entry(src[i + 2]), e3 = entry(src[i + 3]);
+        if ((e0 == kDirectUndecided) | (e1 == kDirectUndecided) | (e2 == kDirectUndecided) |
+            (e3 == kDirectUndecided))
+          break;
+        o += PutDirectPair(o, e0);
+        o += PutDirectPair(o, e1);
+        o += PutDirectPair(o, e2);
+        o += PutDirect(o, e3);
+        i += 4;
       }
-      const uint16_t e0 = entry(src[i]), e1 = entry(src[i + 1]), e2 = entry(src[i + 2]), e3 = entry(src[i + 3]);
-      if ((e0 == kDirectUndecided) | (e1 == kDirectUndecided) | (e2 == kDirectUndecided) |
-          (e3 == kDirectUndecided))
-        break;
-      o += PutDirectPair(o, e0);
-      o += PutDirectPair(o, e1);
-      o += PutDirectPair(o, e2);
-      o += PutDirect(o, e3);
-      i += 4;
     }
     if (i >= n) break;
+    // One character: the last few of the source or the room, or one the
+    // form leaves to the plain step.
     const uint16_t e = entry(src[i]);
     if (e != kDirectUndecided && end - o >= 2) {
       o += PutDirect(o, e);

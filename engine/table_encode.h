@@ -36,6 +36,7 @@ struct DirectEncodeForm {
   const uint16_t* pageIndex;  // 256 entries
   const uint16_t* pages;      // 256 entries per page
   bool asciiIsItself;         // U+0000-U+007F are the single bytes of the same value
+  const uint16_t* flat;       // null, or the entry of every unit c at flat[c], the same as the pages'
 };
 
 // Below this length a call with a direct form takes the plain loop; the

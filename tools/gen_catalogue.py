@@ -51,7 +51,8 @@ Every multi-byte encoder of several pairs or of a MULTI_RANGE shift table
 also gets its direct form in multi_byte_direct_forms.cpp
 (see "Direct forms" below): for each UTF-16 unit, the bytes the encoder
 writes for it when that is one or two bytes, so that the encode loop reads
-one entry per character instead of searching the pairs.
+one entry per character instead of searching the pairs (the encoders of
+FLAT_FORMS also in one flat table of every unit).
 
 Python standard library only (CI runs --check); the output is deterministic.
 """
@@ -331,6 +332,12 @@ def generate_multi_byte(declared, single):
 
 UNDECIDED = 0xFFFF
 
+# The encoders whose form also holds every unit's entry in one flat table
+# of 65536 (128 KB each): one read per character instead of two that wait
+# on each other, for the encoders whose speed matters most. The pages stay
+# (the plain-step tests and the other forms read them).
+FLAT_FORMS = ("Shift_JIS", "Big5")
+
 
 def shift_tables():
     """name -> (class, [(sub-class, length, in-low, in-high, out-low, out-high)])."""
@@ -428,7 +435,8 @@ def generate_direct_forms(declared):
                 pool.append(page)
             index.append(page_number[page])
         name = "%s%s" % (identifier(d.charset), "Encoder")
-        forms.append((name, d.charset, index, all(entries[c] == c for c in range(0x80))))
+        flat = entries if d.charset in FLAT_FORMS else None
+        forms.append((name, d.charset, index, all(entries[c] == c for c in range(0x80)), flat))
     out = [GENERATED.replace("tables/source/*.txt", DECLARATIONS).rstrip("\n"),
            "// The direct forms of the multi-byte encoders (see tools/gen_catalogue.py):",
            "// %d pages of 256 entries, shared, and a page index per encoder." % len(pool),
@@ -445,14 +453,20 @@ def generate_direct_forms(declared):
     for form in forms:
         if form is None:
             continue
-        name, charset, index, ascii = form
+        name, charset, index, ascii, flat = form
         out.append("// %s encoder." % charset)
         out.append("const uint16_t k%sDirectIndex[256] = {" % name)
         for k in range(0, 256, 32):
             out.append("    " + ", ".join("%d" % v for v in index[k:k + 32]) + ",")
-        out += ["};",
-                "const DirectEncodeForm k%sDirect = {k%sDirectIndex, &kDirectPages[0][0], %s};" % (
-                    name, name, "true" if ascii else "false"), ""]
+        out.append("};")
+        if flat is not None:
+            out.append("const uint16_t k%sDirectFlat[65536] = {" % name)
+            for k in range(0, 0x10000, 16):
+                out.append("    " + ", ".join("0x%04X" % v for v in flat[k:k + 16]) + ",")
+            out.append("};")
+        out += ["const DirectEncodeForm k%sDirect = {k%sDirectIndex, &kDirectPages[0][0], %s, %s};" % (
+                    name, name, "true" if ascii else "false",
+                    "nullptr" if flat is None else "k%sDirectFlat" % name), ""]
     out += ["// clang-format on", "}  // namespace", "",
             "extern const DirectEncodeForm* const kMultiByteDirectForms[] = {"]
     out += ["    %s," % ("nullptr" if f is None else "&k%sDirect" % f[0]) for f in forms] or ["    nullptr,"]
