@@ -84,7 +84,7 @@ const std::vector<Charset>& Charsets() {
 
 DecodeRun ByTheMachine(const Charset& c, const std::string& bytes) {
   QvPtr<UnicodeDecoder> dec = Make<UnicodeDecoder>(c.create);
-  return DecodeInPieces(*dec, bytes, 1, static_cast<int32_t>(bytes.size()) + 1);
+  return DecodeInPieces(*dec, bytes, 1, 8);  // a byte makes at most one unit
 }
 
 DecodeRun InPieces(const Charset& c, const std::string& bytes, size_t piece, int32_t room) {
