@@ -71,18 +71,35 @@ KELVO_TARGET_SSSE3 inline __m128i Sextets6(__m128i units) {
   return _mm_or_si128(t1, t3);
 }
 
+// The base64 characters of 16 sextets, by a table of what to add to each
+// class of value: 0-25, 26-51, 52-61, 62 and 63 (the value-63 character
+// `lastChar` in `shift`'s place 12, see Base64Shift).
+KELVO_TARGET_SSSE3 inline __m128i Base64CharsSsse3(__m128i sextets, __m128i shift) {
+  // 1-12 for 52-63, 13 for 0-25, 0 for 26-51.
+  const __m128i index = _mm_or_si128(_mm_subs_epu8(sextets, _mm_set1_epi8(51)),
+                                     _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), sextets), _mm_set1_epi8(13)));
+  return _mm_add_epi8(sextets, _mm_shuffle_epi8(shift, index));
+}
+
+KELVO_TARGET_SSSE3 inline __m128i Base64Shift(uint8_t lastChar) {
+  return _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                       '0' - 52, '0' - 52, '+' - 62, static_cast<char>(lastChar - 63), 'A', 0, 0);
+}
+
 // Stores at d the base64 of the first `take` (0-12) units of a, b (those
 // after them zero: the leftover's bits below the text), 16 bits a unit, the
 // last sextet padded with zero bits: (16 take + 5) / 6 characters and
-// whatever fills 32 bytes.
-KELVO_TARGET_SSSE3 inline void EncodeUnits(__m128i a, __m128i b, int take, char* d, uint8_t lastChar) {
+// whatever fills 16 bytes (up to 6 units) or 32.
+KELVO_TARGET_SSSE3 inline void EncodeUnits(__m128i a, __m128i b, int take, char* d, __m128i shift) {
   const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
   const __m128i limit = _mm_set1_epi16(static_cast<short>(take));
   const __m128i first = _mm_and_si128(a, _mm_cmpgt_epi16(limit, lanes));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), Base64CharsSsse3(Sextets6(first), shift));
+  // A word of up to 6 letters, the most common run, needs no second half.
+  if (take <= 6) return;
   const __m128i second = _mm_and_si128(b, _mm_cmpgt_epi16(limit, _mm_add_epi16(lanes, _mm_set1_epi16(8))));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), Base64Chars16(Sextets6(first), lastChar));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16),
-                   Base64Chars16(Sextets6(_mm_alignr_epi8(second, first, 12)), lastChar));
+                   Base64CharsSsse3(Sextets6(_mm_alignr_epi8(second, first, 12)), shift));
 }
 
 // Direct runs and base64 runs in turn, 16 units looked at a time: a direct
@@ -111,6 +128,7 @@ KELVO_TARGET_SSSE3 void EncodeRunsSsse3(const Unichar*& sRef, const Unichar* src
   alignas(16) char stage[kFlush + 64];
   char* d = stage;
   bool base64 = base64Ref;
+  const __m128i shift = Base64Shift(lastChar);
   while (srcEnd - s >= 16 && dEnd - (out + (d - stage)) >= 34) {
     if (d - stage >= kFlush) {
       std::memcpy(out, stage, static_cast<size_t>(d - stage));
@@ -125,7 +143,7 @@ KELVO_TARGET_SSSE3 void EncodeRunsSsse3(const Unichar*& sRef, const Unichar* src
     const __m128i bytes = _mm_packus_epi16(_mm_sub_epi16(a, _mm_subs_epu16(a, top)),
                                            _mm_sub_epi16(b, _mm_subs_epu16(b, top)));
     const auto encode = [&](__m128i a, __m128i b, int take) {
-      EncodeUnits(a, b, take, d, lastChar);
+      EncodeUnits(a, b, take, d, shift);
       s += take;
       d += (16 * take + 5) / 6;
     };
