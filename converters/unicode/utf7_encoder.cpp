@@ -89,14 +89,12 @@ KELVO_TARGET_SSSE3 inline __m128i Base64Shift(uint8_t lastChar) {
 // Stores at d the base64 of the first `take` (0-12) units of a, b (those
 // after them zero: the leftover's bits below the text), 16 bits a unit, the
 // last sextet padded with zero bits: (16 take + 5) / 6 characters and
-// whatever fills 16 bytes (up to 6 units) or 32.
+// whatever fills 32 bytes.
 KELVO_TARGET_SSSE3 inline void EncodeUnits(__m128i a, __m128i b, int take, char* d, __m128i shift) {
   const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
   const __m128i limit = _mm_set1_epi16(static_cast<short>(take));
   const __m128i first = _mm_and_si128(a, _mm_cmpgt_epi16(limit, lanes));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d), Base64CharsSsse3(Sextets6(first), shift));
-  // A word of up to 6 letters, the most common run, needs no second half.
-  if (take <= 6) return;
   const __m128i second = _mm_and_si128(b, _mm_cmpgt_epi16(limit, _mm_add_epi16(lanes, _mm_set1_epi16(8))));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16),
                    Base64CharsSsse3(Sextets6(_mm_alignr_epi8(second, first, 12)), shift));
