@@ -147,7 +147,7 @@ struct RunState {
 };
 
 // Direct runs and base64 runs in turn, 16 bytes looked at a time, while 16
-// bytes of text and 16 units of room are left: a direct run widened 16
+// bytes of text and 22 units of room are left: a direct run widened 16
 // bytes at a time, the escape character that opens a run (not before "-"
 // or a byte that is not base64), base64 16 characters (6 units) at a time
 // and the byte that ends a run. Stops before a byte above 0x7F and an
@@ -184,13 +184,13 @@ KELVO_TARGET_SSSE3 void DecodeRunsSsse3(const uint8_t*& sRef, const uint8_t* src
   const __m128i order = _mm_setr_epi8(1, 2, 6, 0, 4, 5, 9, 10, 14, 8, 12, 13, -1, -1, -1, -1);
   static constexpr uint8_t kPrefix[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-  while (srcEnd - s >= 16 && dEnd - (out + (d - stage)) >= 16) {
+  while (srcEnd - s >= 16 && dEnd - (out + (d - stage)) >= 22) {
     if (d - stage >= kFlush) {
       std::memcpy(out, stage, static_cast<size_t>(d - stage) * sizeof(Unichar));
       out += d - stage;
       d = stage;
     }
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     if (!base64) {
       const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, esc))));
       const int k = std::countr_zero(stop | 0x10000u);
@@ -207,7 +207,10 @@ KELVO_TARGET_SSSE3 void DecodeRunsSsse3(const uint8_t*& sRef, const uint8_t* src
       base64 = true;
       bits = 0;
       step = 0;
-      continue;
+      // The run's first block from the same pass (room for it is left: at
+      // most 15 units were taken of 22).
+      if (srcEnd - s < 16) break;
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     }
     const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
     const __m128i in = _mm_and_si128(_mm_shuffle_epi8(rowTable, _mm_and_si128(v, nibble)),
@@ -299,7 +302,7 @@ Result Utf7Decoder::ConvertImpl(const char* src, int32_t* srcLength, Unichar* de
         const uint8_t* const before = s;
 #if KELVO_X86_LEVELS
         if (kernels::ActiveCpuLevel() >= kernels::CpuLevel::kSsse3 && !(inBase64 && justShifted) &&
-            srcEnd - s >= 16 && out.Room() >= 16) {
+            srcEnd - s >= 16 && out.Room() >= 22) {
           RunState state{inBase64 != 0, bits, step};
           Unichar* d = out.Span(out.Room());
           Unichar* const d0 = d;
