@@ -165,7 +165,7 @@ KELVO_TARGET_SSSE3 void DecodeRunsSsse3(const uint8_t*& sRef, const uint8_t* src
                                         uint8_t lastChar) {
   const uint8_t* s = sRef;
   Unichar* out = dRef;
-  constexpr int kFlush = 256;
+  constexpr int kFlush = 1024;
   alignas(16) Unichar stage[kFlush + 48];
   Unichar* d = stage;
   bool base64 = state.base64;

@@ -45,15 +45,18 @@ inline __m128i Base64Chars16(__m128i sextets, uint8_t lastChar) {
 #endif
 
 #if KELVO_X86_LEVELS
-// Bits of the 16 bytes, 1 for each that is not in the set `rows` (see
-// Utf7Encoder::directRows); bytes from 0x80 up are in none.
-KELVO_TARGET_SSSE3 inline unsigned NotIn(__m128i bytes, const uint8_t* rows) {
-  const __m128i nibble = _mm_set1_epi8(0x0F);
-  // Bit h for the high nibble h of an ASCII byte, none for the others.
+// Bit h for each ASCII byte of high nibble h, none for the others.
+KELVO_TARGET_SSSE3 inline __m128i RowBit(__m128i bytes) {
   const __m128i rowBit = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, static_cast<char>(0x80), 0, 0, 0, 0, 0, 0, 0, 0);
-  const __m128i bit = _mm_shuffle_epi8(rowBit, _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble));
-  const __m128i row =
-      _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(rows)), _mm_and_si128(bytes, nibble));
+  return _mm_shuffle_epi8(rowBit, _mm_and_si128(_mm_srli_epi16(bytes, 4), _mm_set1_epi8(0x0F)));
+}
+
+// Bits of the 16 bytes, 1 for each that is not in the set `rows` (see
+// Utf7Encoder::directRows), given their RowBit; bytes from 0x80 up are in
+// none.
+KELVO_TARGET_SSSE3 inline unsigned NotIn(__m128i bytes, __m128i bit, const uint8_t* rows) {
+  const __m128i row = _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(rows)),
+                                       _mm_and_si128(bytes, _mm_set1_epi8(0x0F)));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(row, bit), _mm_setzero_si128())));
 }
 
@@ -103,8 +106,8 @@ KELVO_TARGET_SSSE3 inline void EncodeUnits(__m128i a, __m128i b, int take, char*
 // Direct runs and base64 runs in turn, 16 units looked at a time: a direct
 // run copied 16 bytes at a time, the escape character, a whole base64 run
 // of up to 12 units encoded at once with its leftover and "-" (12 more at a
-// time in a longer one). Runs while 16 units and 34 bytes of room are left,
-// so every store fits; stops before the escape character as text and in a
+// time in a longer one). Runs while 32 units and 52 bytes of room are left,
+// so every store fits, those of a word after a direct run too; stops before the escape character as text and in a
 // base64 run only at the start of a group. `base64` is whether a run is
 // open; what it writes is what the unit-at-a-time steps write for the
 // units it takes, but for a run's closing, which it writes as soon as it
@@ -122,12 +125,12 @@ KELVO_TARGET_SSSE3 void EncodeRunsSsse3(const Unichar*& sRef, const Unichar* src
                                         char escapeChar, uint8_t lastChar) {
   const Unichar* s = sRef;
   char* out = dRef;
-  constexpr int kFlush = 256;
+  constexpr int kFlush = 1024;
   alignas(16) char stage[kFlush + 64];
   char* d = stage;
   bool base64 = base64Ref;
   const __m128i shift = Base64Shift(lastChar);
-  while (srcEnd - s >= 16 && dEnd - (out + (d - stage)) >= 34) {
+  while (srcEnd - s >= 32 && dEnd - (out + (d - stage)) >= 52) {
     if (d - stage >= kFlush) {
       std::memcpy(out, stage, static_cast<size_t>(d - stage));
       out += d - stage;
@@ -145,9 +148,10 @@ KELVO_TARGET_SSSE3 void EncodeRunsSsse3(const Unichar*& sRef, const Unichar* src
       s += take;
       d += (16 * take + 5) / 6;
     };
-    const unsigned notDirect = NotIn(bytes, directRows);
+    const __m128i rowBit = RowBit(bytes);
+    const unsigned notDirect = NotIn(bytes, rowBit, directRows);
     if (!base64) {
-      const unsigned notPlain = NotIn(bytes, plainRows);
+      const unsigned notPlain = NotIn(bytes, rowBit, plainRows);
       const int k = __builtin_ctz(notPlain | 0x10000);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d), bytes);
       d += k;
@@ -159,7 +163,7 @@ KELVO_TARGET_SSSE3 void EncodeRunsSsse3(const Unichar*& sRef, const Unichar* src
       // A run that ends inside these 16 units (a word between spaces) is
       // taken from the same look, with a load from its start.
       const int run = __builtin_ctz(~notDirect >> k);  // at most 16 - k
-      if (run >= 16 - k || run > 12 || srcEnd - s < 16 || dEnd - (out + (d - stage)) < 34) continue;
+      if (run >= 16 - k || run > 12) continue;  // 17 units and 36 bytes of room are left
       encode(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
              _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8)), run);
       *d++ = '-';
@@ -287,7 +291,7 @@ Result Utf7Encoder::ConvertImpl(const Unichar* src, int32_t* srcLength, char* de
       if (std::endian::native == std::endian::little && (run == Run::kDirect || phase == 0)) {
         const Unichar* const before = s;
 #if KELVO_X86_LEVELS
-        if (kernels::ActiveCpuLevel() >= kernels::CpuLevel::kSsse3 && srcEnd - s >= 16 && out.Room() >= 34) {
+        if (kernels::ActiveCpuLevel() >= kernels::CpuLevel::kSsse3 && srcEnd - s >= 32 && out.Room() >= 52) {
           bool base64 = run == Run::kBase64;
           char* d = out.Span(out.Room());
           char* const d0 = d;

@@ -389,8 +389,8 @@ TEST(Utf7Decoder, BlocksGiveWhatTheByteStepsGive) {
 }
 
 // At every CPU level; the texts from 24 on are long enough for the vector
-// runs (16 units looked at a time, 34 bytes of room), the rooms from 33 on
-// cut them.
+// runs (16 units looked at a time while 32 are left, 52 bytes of room), the
+// rooms from 33 on cut them.
 TEST(Utf7Encoder, BlocksGiveWhatTheUnitStepsGive) {
   AtEveryCpuLevel([] {
   std::mt19937 rng(20261226);
@@ -416,7 +416,7 @@ TEST(Utf7Encoder, BlocksGiveWhatTheUnitStepsGive) {
       };
       for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{6}, size_t{7},
                            size_t{16}, size_t{17}, in.size()})
-        for (int32_t room : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 16, 17, 24, 33, 34, 35, 36, 41, 50, 67, 1000}) {
+        for (int32_t room : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 16, 17, 24, 33, 34, 35, 36, 41, 50, 51, 52, 53, 67, 1000}) {
           Utf7Encoder fast(v == UTF7 ? kUtf7 : kImapUtf7), plain(v == UTF7 ? kUtf7 : kImapUtf7);
           ExpectSameCalls(fast, plain, in.size(), piece, room, call, test::Hex(in));
           // What each holds comes out at the end the same way.
