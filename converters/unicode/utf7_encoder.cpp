@@ -115,8 +115,8 @@ KELVO_TARGET_SSSE3 inline void EncodeUnits(__m128i a, __m128i b, int take, char*
 // room for it is left).
 //
 // The vector stores write whole 16 bytes, past the characters they hold,
-// into a staging buffer that goes to the destination every few hundred
-// bytes and at the end, so that the destination past what is written keeps
+// into a staging buffer that goes to the destination every kilobyte and
+// at the end, so that the destination past what is written keeps
 // what it held. (Stores into the destination itself would have to blend in
 // the bytes they cover, and reading those back right after the store
 // before stalls at every run.)

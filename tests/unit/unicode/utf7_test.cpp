@@ -355,8 +355,8 @@ struct StepOutcome {
 };
 
 // At every CPU level; the texts from 24 on are long enough for the vector
-// runs (16 bytes looked at a time, 22 units of room), with faults all
-// along them, and the rooms from 22 on let those runs start and cut them.
+// runs (16 and 32 bytes looked at a time, 28 units of room), with faults all
+// along them, and the rooms from 28 on let those runs start and cut them.
 TEST(Utf7Decoder, BlocksGiveWhatTheByteStepsGive) {
   AtEveryCpuLevel([] {
   std::mt19937 rng(20261225);
@@ -379,7 +379,7 @@ TEST(Utf7Decoder, BlocksGiveWhatTheByteStepsGive) {
       };
       for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{7}, size_t{8}, size_t{9},
                            size_t{15}, size_t{16}, size_t{17}, size_t{25}, bytes.size()})
-        for (int32_t room : {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 21, 22, 23, 31, 40, 1000}) {
+        for (int32_t room : {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 21, 22, 23, 27, 28, 29, 31, 40, 1000}) {
           Utf7Decoder fast(v == UTF7 ? kUtf7 : kImapUtf7), plain(v == UTF7 ? kUtf7 : kImapUtf7);
           ExpectSameCalls(fast, plain, bytes.size(), piece, room, call, bytes);
         }
