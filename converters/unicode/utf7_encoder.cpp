@@ -92,8 +92,9 @@ KELVO_TARGET_SSSE3 inline __m128i Base64Shift(uint8_t lastChar) {
 // Stores at d the base64 of the first `take` (0-12) units of a, b (those
 // after them zero: the leftover's bits below the text), 16 bits a unit, the
 // last sextet padded with zero bits: (16 take + 5) / 6 characters and
-// whatever fills 32 bytes.
-KELVO_TARGET_SSSE3 inline void EncodeUnits(__m128i a, __m128i b, int take, char* d, __m128i shift) {
+// whatever fills 32 bytes; moves s past the units and d past the characters.
+KELVO_TARGET_SSSE3 inline void EncodeUnits(__m128i a, __m128i b, int take, const Unichar*& s, char*& d,
+                                           __m128i shift) {
   const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
   const __m128i limit = _mm_set1_epi16(static_cast<short>(take));
   const __m128i first = _mm_and_si128(a, _mm_cmpgt_epi16(limit, lanes));
@@ -101,6 +102,8 @@ KELVO_TARGET_SSSE3 inline void EncodeUnits(__m128i a, __m128i b, int take, char*
   const __m128i second = _mm_and_si128(b, _mm_cmpgt_epi16(limit, _mm_add_epi16(lanes, _mm_set1_epi16(8))));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16),
                    Base64CharsSsse3(Sextets6(_mm_alignr_epi8(second, first, 12)), shift));
+  s += take;
+  d += (16 * take + 5) / 6;
 }
 
 // Direct runs and base64 runs in turn, 16 units looked at a time: a direct
@@ -143,11 +146,6 @@ KELVO_TARGET_SSSE3 void EncodeRunsSsse3(const Unichar*& sRef, const Unichar* src
     const __m128i top = _mm_set1_epi16(0x80);
     const __m128i bytes = _mm_packus_epi16(_mm_sub_epi16(a, _mm_subs_epu16(a, top)),
                                            _mm_sub_epi16(b, _mm_subs_epu16(b, top)));
-    const auto encode = [&](__m128i a, __m128i b, int take) {
-      EncodeUnits(a, b, take, d, shift);
-      s += take;
-      d += (16 * take + 5) / 6;
-    };
     const __m128i rowBit = RowBit(bytes);
     const unsigned notDirect = NotIn(bytes, rowBit, directRows);
     if (!base64) {
@@ -164,14 +162,14 @@ KELVO_TARGET_SSSE3 void EncodeRunsSsse3(const Unichar*& sRef, const Unichar* src
       // taken from the same look, with a load from its start.
       const int run = __builtin_ctz(~notDirect >> k);  // at most 16 - k
       if (run >= 16 - k || run > 12) continue;  // 17 units and 36 bytes of room are left
-      encode(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
-             _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8)), run);
+      EncodeUnits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
+                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8)), run, s, d, shift);
       *d++ = '-';
       base64 = false;
       continue;
     }
     const int run = __builtin_ctz(~notDirect);  // bit 16 up are set: at most 16
-    encode(a, b, run < 12 ? run : 12);
+    EncodeUnits(a, b, run < 12 ? run : 12, s, d, shift);
     if (run >= 12) continue;
     *d++ = '-';
     base64 = false;
