@@ -5,11 +5,15 @@
 
 #include "converters/base/dest_writer.h"
 #include "engine/kernels/ascii_kernels.h"
+#include "engine/kernels/cpu_level.h"
 #include "engine/kernels/vector_target.h"
 #include "support/component_constructor.h"
 
 #if KELVO_SSE2
 #include <emmintrin.h>
+#endif
+#if KELVO_X86_LEVELS
+#include <tmmintrin.h>
 #endif
 
 namespace kelvo {
@@ -132,10 +136,161 @@ inline void PutUnits(UnicharWriter& out, const uint64_t w[2], int units) {
 }
 #endif
 
+
+#if KELVO_X86_LEVELS
+// Where DecodeRunsSsse3 starts and stops: a direct run or a base64 run at
+// the start of a cycle, its fields as the byte steps leave them.
+struct RunState {
+  bool base64;
+  uint32_t bits;
+  int32_t step;
+};
+
+// Bits of the bytes of x that are not base64, given their high nibbles; see
+// DecodeRunsSsse3.
+KELVO_TARGET_SSSE3 inline unsigned NotBase64(__m128i x, __m128i rowTable, __m128i rowBit, __m128i high) {
+  const __m128i in = _mm_and_si128(_mm_shuffle_epi8(rowTable, _mm_and_si128(x, _mm_set1_epi8(0x0F))),
+                                   _mm_shuffle_epi8(rowBit, high));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(in, _mm_setzero_si128())));
+}
+
+// The base64 characters at the start of the 16 bytes v: returns how many
+// (0-16) and stores at d the 6 units they make (the bits of a unit begun
+// included, nothing of the bytes past the count) and 2 zero units.
+KELVO_TARGET_SSSE3 inline int DecodeBlock(__m128i v, Unichar* d, __m128i rowTable, __m128i rowBit, __m128i shift,
+                                          __m128i last) {
+  static constexpr uint8_t kPrefix[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  // Stream byte j of 3 in each 32-bit lane is lane byte 2 - j; unit k takes
+  // stream bytes 2 k (high) and 2 k + 1 (low).
+  const __m128i order = _mm_setr_epi8(1, 2, 6, 0, 4, 5, 9, 10, 14, 8, 12, 13, -1, -1, -1, -1);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(0x0F));
+  const int valid = std::countr_zero(NotBase64(v, rowTable, rowBit, high) | 0x10000u);
+  // The value-63 character counts as place 1 of the table (a high nibble
+  // no base64 byte has); bytes past the run count as 0.
+  const __m128i place = _mm_add_epi8(high, _mm_cmpeq_epi8(v, last));
+  const __m128i run = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPrefix + 16 - valid));
+  const __m128i sextets = _mm_and_si128(_mm_add_epi8(v, _mm_shuffle_epi8(shift, place)), run);
+  // Pairs of sextets to 12 bits (the first high), pairs of those to 24.
+  const __m128i pairs = _mm_maddubs_epi16(sextets, _mm_set1_epi32(0x01400140));
+  const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi8(quads, order));
+  return valid;
+}
+
+// Direct runs and base64 runs in turn, 16 bytes looked at a time, while 16
+// bytes of text and 28 units of room are left: a direct run widened 16
+// bytes at a time, the escape character that opens a run (not before "-"
+// or a byte that is not base64), base64 32 characters (12 units) at a time
+// and the byte that ends a run. Stops before a byte above 0x7F and an
+// escape that does not open a run, and in a run only at the start of a
+// 32-character block with fewer than 32 bytes left; leaves the fields as
+// the byte steps would.
+//
+// Base64 is classified by the two nibbles of each byte: `rows[l]` has bit h
+// set when the byte 16 h + l is base64, and each byte's value is the byte
+// plus what the table of its high nibble adds (place 1 for `lastChar`).
+// The vector stores write whole 16 bytes into a staging buffer that goes to
+// the destination every thousand units and at the end, so that the
+// destination past what is written keeps what it held.
+KELVO_TARGET_SSSE3 void DecodeRunsSsse3(const uint8_t*& sRef, const uint8_t* srcEnd, Unichar*& dRef,
+                                        Unichar* dEnd, RunState& state, const uint8_t* rows, uint8_t escape,
+                                        uint8_t lastChar) {
+  const uint8_t* s = sRef;
+  Unichar* out = dRef;
+  constexpr int kFlush = 1024;
+  alignas(16) Unichar stage[kFlush + 48];
+  Unichar* d = stage;
+  bool base64 = state.base64;
+  uint32_t bits = state.bits;
+  int32_t step = state.step;
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i rowBit =
+      _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, static_cast<char>(0x80), 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i rowTable = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows));
+  const __m128i shift = _mm_setr_epi8(0, static_cast<char>(63 - lastChar), 62 - '+', 52 - '0', -'A', -'A',
+                                      26 - 'a', 26 - 'a', 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i last = _mm_set1_epi8(static_cast<char>(lastChar));
+  const __m128i esc = _mm_set1_epi8(static_cast<char>(escape));
+  while (srcEnd - s >= 16 && dEnd - (out + (d - stage)) >= 28) {
+    if (d - stage >= kFlush) {
+      std::memcpy(out, stage, static_cast<size_t>(d - stage) * sizeof(Unichar));
+      out += d - stage;
+      d = stage;
+    }
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    if (!base64) {
+      const unsigned escapes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, esc)));
+      const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(v)) | escapes;
+      const int k = std::countr_zero(stop | 0x10000u);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+      d += k;
+      s += k;
+      if (k == 16) continue;
+      // The escape before a base64 byte opens a run; anything else is left.
+      // Both are told from the bytes looked at, but for an escape at their
+      // end, without waiting for loads from the new place.
+      if (k < 15) {
+        const unsigned other = NotBase64(v, rowTable, rowBit, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
+        if (((escapes >> k) & 1) == 0 || ((other >> (k + 1)) & 1) != 0) break;
+      } else {
+        if (*s != escape || srcEnd - s < 2) break;
+        const uint8_t next = s[1];
+        if (next >= 0x80 || ((rows[next & 15] >> (next >> 4)) & 1) == 0) break;
+      }
+      ++s;
+      base64 = true;
+      bits = 0;
+      step = 0;
+      // The run's first blocks from the same pass (room for them is left:
+      // at most 15 units were taken of 28).
+      if (srcEnd - s < 32) break;
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    } else if (srcEnd - s < 32) {
+      break;
+    }
+    // Two blocks of 16 at once, the second counted only when the first is
+    // base64 throughout: most words take one or two, and which is not
+    // guessed.
+    const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+    const int valid1 = DecodeBlock(v, d, rowTable, rowBit, shift, last);
+    const int valid2 = DecodeBlock(v2, d + 6, rowTable, rowBit, shift, last);
+    const int valid = valid1 + (valid2 & -static_cast<int>(valid1 == 16));
+    const int units = (6 * valid) >> 4;
+    const __m128i dash = _mm_set1_epi8('-');
+    const uint32_t dashes = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, dash))) |
+                            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v2, dash))) << 16;
+    s += valid;
+    if (valid == 32) {
+      d += 12;
+      continue;
+    }
+    // Part of a cycle: the bits of the unit begun (zero past the run), as
+    // the steps would have gathered them; then the byte that ends the run.
+    step = valid & 7;
+    bits = d[units];
+    d += units;
+    base64 = false;
+    s += (dashes >> valid) & 1;
+  }
+  std::memcpy(out, stage, static_cast<size_t>(d - stage) * sizeof(Unichar));
+  dRef = out + (d - stage);
+  sRef = s;
+  state = {base64, bits, step};
+}
+#endif
 }  // namespace
 
 Utf7Decoder::Utf7Decoder(const Utf7Variant& variant)
-    : BufferedDecoder(1), lastChar(variant.lastChar), escapeChar(variant.escapeChar) {}
+    : BufferedDecoder(1), lastChar(variant.lastChar), escapeChar(variant.escapeChar) {
+  for (int l = 0; l < 16; ++l) {
+    base64Rows[l] = 0;
+    for (int h = 0; h < 8; ++h)
+      if (Utf7Base64Value(static_cast<uint8_t>(16 * h + l), lastChar) >= 0)
+        base64Rows[l] |= static_cast<uint8_t>(1 << h);
+  }
+}
 
 Result Utf7Decoder::Reset() {
   inBase64 = 0;
@@ -178,6 +333,23 @@ Result Utf7Decoder::ConvertImpl(const char* src, int32_t* srcLength, Unichar* de
       // room or text) is left to the steps.
       if (!inBase64 || step == 0) {
         const uint8_t* const before = s;
+#if KELVO_X86_LEVELS
+        if (kernels::ActiveCpuLevel() >= kernels::CpuLevel::kSsse3 && !(inBase64 && justShifted) &&
+            srcEnd - s >= 16 && out.Room() >= 28) {
+          RunState state{inBase64 != 0, bits, step};
+          Unichar* d = out.Span(out.Room());
+          Unichar* const d0 = d;
+          DecodeRunsSsse3(s, srcEnd, d, d + out.Room(), state, base64Rows, escape, static_cast<uint8_t>(lastChar));
+          out.Advance(static_cast<int32_t>(d - d0));
+          inBase64 = state.base64;
+          bits = state.bits;
+          step = state.step;
+          if (s != before) {
+            justShifted = 0;
+            continue;
+          }
+        }
+#endif
         for (;;) {
           if (!inBase64) {
             const size_t room = static_cast<size_t>(out.Room());

@@ -39,6 +39,9 @@ class Utf7Decoder final : public BufferedDecoder {
   const char escapeChar;
   // The escape character was the last byte taken.
   int32_t justShifted = 0;
+  // Bit h of entry l is set when the byte 16 h + l is base64, for
+  // classifying 16 bytes at once.
+  alignas(16) uint8_t base64Rows[16];
 };
 
 Result CreateUtf7Decoder(qvISupports* outer, const QvID& iid, void** result);

@@ -45,15 +45,18 @@ inline __m128i Base64Chars16(__m128i sextets, uint8_t lastChar) {
 #endif
 
 #if KELVO_X86_LEVELS
-// Bits of the 16 bytes, 1 for each that is not in the set `rows` (see
-// Utf7Encoder::directRows); bytes from 0x80 up are in none.
-KELVO_TARGET_SSSE3 inline unsigned NotIn(__m128i bytes, const uint8_t* rows) {
-  const __m128i nibble = _mm_set1_epi8(0x0F);
-  // Bit h for the high nibble h of an ASCII byte, none for the others.
+// Bit h for each ASCII byte of high nibble h, none for the others.
+KELVO_TARGET_SSSE3 inline __m128i RowBit(__m128i bytes) {
   const __m128i rowBit = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, static_cast<char>(0x80), 0, 0, 0, 0, 0, 0, 0, 0);
-  const __m128i bit = _mm_shuffle_epi8(rowBit, _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble));
-  const __m128i row =
-      _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(rows)), _mm_and_si128(bytes, nibble));
+  return _mm_shuffle_epi8(rowBit, _mm_and_si128(_mm_srli_epi16(bytes, 4), _mm_set1_epi8(0x0F)));
+}
+
+// Bits of the 16 bytes, 1 for each that is not in the set `rows` (see
+// Utf7Encoder::directRows), given their RowBit; bytes from 0x80 up are in
+// none.
+KELVO_TARGET_SSSE3 inline unsigned NotIn(__m128i bytes, __m128i bit, const uint8_t* rows) {
+  const __m128i row = _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(rows)),
+                                       _mm_and_si128(bytes, _mm_set1_epi8(0x0F)));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(row, bit), _mm_setzero_si128())));
 }
 
@@ -71,25 +74,43 @@ KELVO_TARGET_SSSE3 inline __m128i Sextets6(__m128i units) {
   return _mm_or_si128(t1, t3);
 }
 
+// The base64 characters of 16 sextets, by a table of what to add to each
+// class of value: 0-25, 26-51, 52-61, 62 and 63 (the value-63 character
+// `lastChar` in `shift`'s place 12, see Base64Shift).
+KELVO_TARGET_SSSE3 inline __m128i Base64CharsSsse3(__m128i sextets, __m128i shift) {
+  // 1-12 for 52-63, 13 for 0-25, 0 for 26-51.
+  const __m128i index = _mm_or_si128(_mm_subs_epu8(sextets, _mm_set1_epi8(51)),
+                                     _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), sextets), _mm_set1_epi8(13)));
+  return _mm_add_epi8(sextets, _mm_shuffle_epi8(shift, index));
+}
+
+KELVO_TARGET_SSSE3 inline __m128i Base64Shift(uint8_t lastChar) {
+  return _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                       '0' - 52, '0' - 52, '+' - 62, static_cast<char>(lastChar - 63), 'A', 0, 0);
+}
+
 // Stores at d the base64 of the first `take` (0-12) units of a, b (those
 // after them zero: the leftover's bits below the text), 16 bits a unit, the
 // last sextet padded with zero bits: (16 take + 5) / 6 characters and
-// whatever fills 32 bytes.
-KELVO_TARGET_SSSE3 inline void EncodeUnits(__m128i a, __m128i b, int take, char* d, uint8_t lastChar) {
+// whatever fills 32 bytes; moves s past the units and d past the characters.
+KELVO_TARGET_SSSE3 inline void EncodeUnits(__m128i a, __m128i b, int take, const Unichar*& s, char*& d,
+                                           __m128i shift) {
   const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
   const __m128i limit = _mm_set1_epi16(static_cast<short>(take));
   const __m128i first = _mm_and_si128(a, _mm_cmpgt_epi16(limit, lanes));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), Base64CharsSsse3(Sextets6(first), shift));
   const __m128i second = _mm_and_si128(b, _mm_cmpgt_epi16(limit, _mm_add_epi16(lanes, _mm_set1_epi16(8))));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), Base64Chars16(Sextets6(first), lastChar));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16),
-                   Base64Chars16(Sextets6(_mm_alignr_epi8(second, first, 12)), lastChar));
+                   Base64CharsSsse3(Sextets6(_mm_alignr_epi8(second, first, 12)), shift));
+  s += take;
+  d += (16 * take + 5) / 6;
 }
 
 // Direct runs and base64 runs in turn, 16 units looked at a time: a direct
 // run copied 16 bytes at a time, the escape character, a whole base64 run
 // of up to 12 units encoded at once with its leftover and "-" (12 more at a
-// time in a longer one). Runs while 16 units and 34 bytes of room are left,
-// so every store fits; stops before the escape character as text and in a
+// time in a longer one). Runs while 32 units and 52 bytes of room are left,
+// so every store fits, those of a word after a direct run too; stops before the escape character as text and in a
 // base64 run only at the start of a group. `base64` is whether a run is
 // open; what it writes is what the unit-at-a-time steps write for the
 // units it takes, but for a run's closing, which it writes as soon as it
@@ -97,8 +118,8 @@ KELVO_TARGET_SSSE3 inline void EncodeUnits(__m128i a, __m128i b, int take, char*
 // room for it is left).
 //
 // The vector stores write whole 16 bytes, past the characters they hold,
-// into a staging buffer that goes to the destination every few hundred
-// bytes and at the end, so that the destination past what is written keeps
+// into a staging buffer that goes to the destination every kilobyte and
+// at the end, so that the destination past what is written keeps
 // what it held. (Stores into the destination itself would have to blend in
 // the bytes they cover, and reading those back right after the store
 // before stalls at every run.)
@@ -107,11 +128,12 @@ KELVO_TARGET_SSSE3 void EncodeRunsSsse3(const Unichar*& sRef, const Unichar* src
                                         char escapeChar, uint8_t lastChar) {
   const Unichar* s = sRef;
   char* out = dRef;
-  constexpr int kFlush = 256;
+  constexpr int kFlush = 1024;
   alignas(16) char stage[kFlush + 64];
   char* d = stage;
   bool base64 = base64Ref;
-  while (srcEnd - s >= 16 && dEnd - (out + (d - stage)) >= 34) {
+  const __m128i shift = Base64Shift(lastChar);
+  while (srcEnd - s >= 32 && dEnd - (out + (d - stage)) >= 52) {
     if (d - stage >= kFlush) {
       std::memcpy(out, stage, static_cast<size_t>(d - stage));
       out += d - stage;
@@ -124,14 +146,10 @@ KELVO_TARGET_SSSE3 void EncodeRunsSsse3(const Unichar*& sRef, const Unichar* src
     const __m128i top = _mm_set1_epi16(0x80);
     const __m128i bytes = _mm_packus_epi16(_mm_sub_epi16(a, _mm_subs_epu16(a, top)),
                                            _mm_sub_epi16(b, _mm_subs_epu16(b, top)));
-    const auto encode = [&](__m128i a, __m128i b, int take) {
-      EncodeUnits(a, b, take, d, lastChar);
-      s += take;
-      d += (16 * take + 5) / 6;
-    };
-    const unsigned notDirect = NotIn(bytes, directRows);
+    const __m128i rowBit = RowBit(bytes);
+    const unsigned notDirect = NotIn(bytes, rowBit, directRows);
     if (!base64) {
-      const unsigned notPlain = NotIn(bytes, plainRows);
+      const unsigned notPlain = NotIn(bytes, rowBit, plainRows);
       const int k = __builtin_ctz(notPlain | 0x10000);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d), bytes);
       d += k;
@@ -143,15 +161,15 @@ KELVO_TARGET_SSSE3 void EncodeRunsSsse3(const Unichar*& sRef, const Unichar* src
       // A run that ends inside these 16 units (a word between spaces) is
       // taken from the same look, with a load from its start.
       const int run = __builtin_ctz(~notDirect >> k);  // at most 16 - k
-      if (run >= 16 - k || run > 12 || srcEnd - s < 16 || dEnd - (out + (d - stage)) < 34) continue;
-      encode(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
-             _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8)), run);
+      if (run >= 16 - k || run > 12) continue;  // 17 units and 36 bytes of room are left
+      EncodeUnits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
+                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8)), run, s, d, shift);
       *d++ = '-';
       base64 = false;
       continue;
     }
     const int run = __builtin_ctz(~notDirect);  // bit 16 up are set: at most 16
-    encode(a, b, run < 12 ? run : 12);
+    EncodeUnits(a, b, run < 12 ? run : 12, s, d, shift);
     if (run >= 12) continue;
     *d++ = '-';
     base64 = false;
@@ -271,7 +289,7 @@ Result Utf7Encoder::ConvertImpl(const Unichar* src, int32_t* srcLength, char* de
       if (std::endian::native == std::endian::little && (run == Run::kDirect || phase == 0)) {
         const Unichar* const before = s;
 #if KELVO_X86_LEVELS
-        if (kernels::ActiveCpuLevel() >= kernels::CpuLevel::kSsse3 && srcEnd - s >= 16 && out.Room() >= 34) {
+        if (kernels::ActiveCpuLevel() >= kernels::CpuLevel::kSsse3 && srcEnd - s >= 32 && out.Room() >= 52) {
           bool base64 = run == Run::kBase64;
           char* d = out.Span(out.Room());
           char* const d0 = d;

@@ -354,16 +354,22 @@ struct StepOutcome {
   friend bool operator==(const StepOutcome&, const StepOutcome&) = default;
 };
 
+// At every CPU level; the texts from 24 on are long enough for the vector
+// runs (16 and 32 bytes looked at a time, 28 units of room), with faults all
+// along them, and the rooms from 28 on let those runs start and cut them.
 TEST(Utf7Decoder, BlocksGiveWhatTheByteStepsGive) {
+  AtEveryCpuLevel([] {
   std::mt19937 rng(20261225);
   static const char* const kNoise[] = {"+", "&", "-", "+-", "&-", "\x80", "\xFF", " ", "A", "/", ",", "+A", "&A"};
   for (Variant v : {UTF7, IMAP}) {
-    for (int text = 0; text < 24; ++text) {
+    for (int text = 0; text < 32; ++text) {
       auto enc = MakeEncoder(v);
-      std::string bytes = ToString(ToBytes(test::EncodeWhole(*enc, ScriptText(rng, 20 + rng() % 80)).bytes));
-      // Now and then a byte that cuts a run, escapes, or is not UTF-7.
+      const size_t units = text < 24 ? 20 + rng() % 80 : 200 + rng() % 300;
+      std::string bytes = ToString(ToBytes(test::EncodeWhole(*enc, ScriptText(rng, units)).bytes));
+      // Now and then a byte that cuts a run, escapes, or is not UTF-7;
+      // in the long texts many, so that they fall at every place of a block.
       if (text % 3 != 0)
-        for (unsigned k = rng() % 6; k > 0; --k)
+        for (unsigned k = rng() % (text < 24 ? 6 : 40); k > 0; --k)
           bytes.insert(rng() % (bytes.size() + 1), kNoise[rng() % std::size(kNoise)]);
       auto call = [&](Utf7Decoder& d, bool blocks, size_t pos, int32_t n, int32_t room) {
         StepOutcome<Unichar> o{0, n, room, std::vector<Unichar>(static_cast<size_t>(room) + 8, kGuardUnit)};
@@ -373,17 +379,18 @@ TEST(Utf7Decoder, BlocksGiveWhatTheByteStepsGive) {
       };
       for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{7}, size_t{8}, size_t{9},
                            size_t{15}, size_t{16}, size_t{17}, size_t{25}, bytes.size()})
-        for (int32_t room : {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 40, 1000}) {
+        for (int32_t room : {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 21, 22, 23, 27, 28, 29, 31, 40, 1000}) {
           Utf7Decoder fast(v == UTF7 ? kUtf7 : kImapUtf7), plain(v == UTF7 ? kUtf7 : kImapUtf7);
           ExpectSameCalls(fast, plain, bytes.size(), piece, room, call, bytes);
         }
     }
   }
+  });
 }
 
 // At every CPU level; the texts from 24 on are long enough for the vector
-// runs (16 units looked at a time, 34 bytes of room), the rooms from 33 on
-// cut them.
+// runs (16 units looked at a time while 32 are left, 52 bytes of room), the
+// rooms from 33 on cut them.
 TEST(Utf7Encoder, BlocksGiveWhatTheUnitStepsGive) {
   AtEveryCpuLevel([] {
   std::mt19937 rng(20261226);
@@ -409,7 +416,7 @@ TEST(Utf7Encoder, BlocksGiveWhatTheUnitStepsGive) {
       };
       for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{6}, size_t{7},
                            size_t{16}, size_t{17}, in.size()})
-        for (int32_t room : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 16, 17, 24, 33, 34, 35, 36, 41, 50, 67, 1000}) {
+        for (int32_t room : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 16, 17, 24, 33, 34, 35, 36, 41, 50, 51, 52, 53, 67, 1000}) {
           Utf7Encoder fast(v == UTF7 ? kUtf7 : kImapUtf7), plain(v == UTF7 ? kUtf7 : kImapUtf7);
           ExpectSameCalls(fast, plain, in.size(), piece, room, call, test::Hex(in));
           // What each holds comes out at the end the same way.
