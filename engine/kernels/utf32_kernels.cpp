@@ -250,9 +250,13 @@ KELVO_INLINE_SSSE3 void EncodeSsse3(const Unichar*& sRef, const Unichar* end, ui
   const __m128i zero = _mm_setzero_si128();
   // A block of 8 units (and the one after, for a pair that starts in its
   // last lane) gives 8 values less one for each pair, stored 4 lanes at a
-  // time; no 4 lanes hold two pairs' low halves but lanes 1 and 3, so each
-  // store is at least half its own. The scalar form gets 4 units and the
+  // time; the low halves dropped are never side by side, so each store is
+  // at least half its own. The scalar form gets 4 units and the
   // room for their 4 values.
+  // A pair that starts in a block's last lane is whole in that block; its
+  // low half, the next block's first unit, is dropped there (`carry`), so
+  // that where a block starts does not wait for the one before.
+  unsigned carry = 0;
   while (end - s >= 13 && dend - d >= 48) {
     const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 1));
@@ -260,7 +264,8 @@ KELVO_INLINE_SSSE3 void EncodeSsse3(const Unichar*& sRef, const Unichar* end, ui
         _mm_and_si128(_mm_cmpeq_epi16(_mm_and_si128(u, top6), _mm_set1_epi16(static_cast<short>(0xD800))),
                       _mm_cmpeq_epi16(_mm_and_si128(n, top6), _mm_set1_epi16(static_cast<short>(0xDC00))));
     const unsigned startBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(starts, starts))) & 0xFF;
-    const unsigned keep = ~(startBits << 1) & 0xFF;
+    const unsigned keep = ~((startBits << 1) | carry) & 0xFF;
+    carry = startBits >> 7;
     const __m128i bias = _mm_set1_epi32(kPairBias);
     const __m128i u0 = _mm_unpacklo_epi16(u, zero), u1 = _mm_unpackhi_epi16(u, zero);
     const __m128i n0 = _mm_unpacklo_epi16(n, zero), n1 = _mm_unpackhi_epi16(n, zero);
@@ -274,8 +279,9 @@ KELVO_INLINE_SSSE3 void EncodeSsse3(const Unichar*& sRef, const Unichar* end, ui
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
                      _mm_shuffle_epi8(v1, _mm_load_si128(reinterpret_cast<const __m128i*>(kCompress<kBig>[keep >> 4].bytes))));
     d += 4 * kCount4[keep >> 4];
-    s += 8 + (startBits >> 7);
+    s += 8;
   }
+  s += carry;
   EncodeScalar<kBig>(s, end, d, dend);
   sRef = s;
   dRef = d;
@@ -290,23 +296,26 @@ KELVO_INLINE_AVX2 void EncodeAvx2(const Unichar*& sRef, const Unichar* end, uint
   const __m256i swap = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5, 4,
                                         11, 10, 9, 8, 15, 14, 13, 12);
   // 8 units a block widened to 8 lanes, the low halves of pairs (at most
-  // 4, in lanes 1, 3, 5, 7) dropped by one permutation; the scalar form
+  // 4, never side by side) dropped by one permutation; the scalar form
   // gets 8 units and the room for their 4 values.
+  unsigned carry = 0;  // as in EncodeSsse3
   while (end - s >= 17 && dend - d >= 48) {
     const __m256i u = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
     const __m256i n = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 1)));
     const __m256i starts = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_and_si256(u, top6), _mm256_set1_epi32(0xD800)),
                                             _mm256_cmpeq_epi32(_mm256_and_si256(n, top6), _mm256_set1_epi32(0xDC00)));
     const unsigned startBits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(starts)));
-    const unsigned keep = ~(startBits << 1) & 0xFF;
+    const unsigned keep = ~((startBits << 1) | carry) & 0xFF;
+    carry = startBits >> 7;
     __m256i v = Select256(starts, _mm256_sub_epi32(_mm256_add_epi32(_mm256_slli_epi32(u, 10), n), bias), u);
     v = _mm256_permutevar8x32_epi32(
         v, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPermute[keep].lanes))));
     if constexpr (kBig) v = _mm256_shuffle_epi8(v, swap);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v);
     d += 4 * std::popcount(keep);
-    s += 8 + (startBits >> 7);
+    s += 8;
   }
+  s += carry;
   EncodeScalar<kBig>(s, end, d, dend);
   sRef = s;
   dRef = d;
