@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/kernels/utf32_kernels.h"
 #include "support/component_constructor.h"
 
 namespace kelvo {
@@ -69,18 +70,11 @@ Result Utf32Decoder::Convert(const char* src, int32_t* srcLength, Unichar* dest,
     heldCount = 0;
   }
 
-  while (srcEnd - s >= 4) {
-    const uint32_t value = ValueOf(s);
-    const int32_t units = UnitsOf(value);
-    if (units > destEnd - d) {
-      res = STATUS_MORE_OUTPUT;
-      break;
-    }
-    WriteValue(value, d);
-    d += units;
-    s += 4;
-  }
-  if (res == STATUS_OK && s != srcEnd) {
+  kernels::DecodeUtf32AtLevel(kernels::ActiveCpuLevel(), s, srcEnd, d, destEnd, bigEndian);
+  // The kernel stops before a whole group only when its units do not fit.
+  if (srcEnd - s >= 4) {
+    res = STATUS_MORE_OUTPUT;
+  } else if (s != srcEnd) {
     heldCount = static_cast<int32_t>(srcEnd - s);
     std::memcpy(held, s, static_cast<size_t>(heldCount));
     s = srcEnd;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/kernels/utf32_kernels.h"
 #include "support/component_constructor.h"
 #include "converters/unicode/length_bound.h"
 
@@ -50,27 +51,19 @@ Result Utf32Encoder::Convert(const Unichar* src, int32_t* srcLength, char* dest,
   }
 
   Result res = STATUS_OK;
-  while (s < srcEnd) {
-    const Unichar u = *s;
-    if (IsHighSurrogate(u) && s + 1 == srcEnd) {
-      // Its low half may start the next call.
-      highSurrogate = u;
+  auto* bytes = reinterpret_cast<uint8_t*>(d);
+  kernels::EncodeUtf32AtLevel(kernels::ActiveCpuLevel(), s, srcEnd, bytes,
+                              reinterpret_cast<uint8_t*>(destEnd), bigEndian);
+  d = reinterpret_cast<char*>(bytes);
+  if (s != srcEnd) {
+    if (IsHighSurrogate(*s) && s + 1 == srcEnd) {
+      // Its low half may start the next call, whatever the room.
+      highSurrogate = *s;
       ++s;
       res = STATUS_ENC_MORE_INPUT;
-      break;
-    }
-    if (destEnd - d < 4) {
-      res = STATUS_ENC_MORE_OUTPUT;
-      break;
-    }
-    if (IsHighSurrogate(u) && IsLowSurrogate(s[1])) {
-      Write(CodePoint(u, s[1]), d);
-      s += 2;
     } else {
-      Write(u, d);
-      ++s;
+      res = STATUS_ENC_MORE_OUTPUT;
     }
-    d += 4;
   }
   *srcLength = static_cast<int32_t>(s - src);
   *destLength = static_cast<int32_t>(d - dest);

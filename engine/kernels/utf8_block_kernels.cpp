@@ -1005,6 +1005,13 @@ KELVO_INLINE_AVX2 __m256i Select256(__m256i mask, __m256i yes, __m256i no) { ret
 // groups of up to 16 bytes.
 constexpr ptrdiff_t kEncodeReach16 = 64;
 
+// Packs the forms of 4 units in their lanes (see Encode8Pairs) to d.
+KELVO_INLINE_AVX2 void PutPairGroup(__m128i lanes, unsigned index, uint8_t*& d) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                   _mm_shuffle_epi8(lanes, _mm_load_si128(reinterpret_cast<const __m128i*>(kPairEncode[index].bytes))));
+  d += kPairEncodeBytes[index];
+}
+
 // Encode8Pairs on 16 units at once (needs 17 at s): the same forms in the
 // same lanes, four groups of 4 packed by kPairEncode.
 KELVO_INLINE_AVX2 bool Encode16Pairs(const Unichar*& s, uint8_t*& dRef, GuardRing<uint8_t>& guard) {
@@ -1049,19 +1056,17 @@ KELVO_INLINE_AVX2 bool Encode16Pairs(const Unichar*& s, uint8_t*& dRef, GuardRin
   // Units 0-3 and 8-11, and 4-7 and 12-15.
   const __m256i lanesLo = _mm256_unpacklo_epi16(first2, second2);
   const __m256i lanesHi = _mm256_unpackhi_epi16(first2, second2);
-  const __m128i groups[4] = {_mm256_castsi256_si128(lanesLo), _mm256_castsi256_si128(lanesHi),
-                             _mm256_extracti128_si256(lanesLo, 1), _mm256_extracti128_si256(lanesHi, 1)};
-  const unsigned index[4] = {static_cast<unsigned>(_mm256_extract_epi32(sums, 0)),
-                             static_cast<unsigned>(_mm256_extract_epi32(sums, 2)),
-                             static_cast<unsigned>(_mm256_extract_epi32(sums, 4)),
-                             static_cast<unsigned>(_mm256_extract_epi32(sums, 6))};
+  // The four indexes two at a time in 64-bit moves, rather than an
+  // extract each; the groups stay in registers.
+  const __m256i pickedSums = _mm256_shuffle_epi32(sums, _MM_SHUFFLE(3, 1, 2, 0));
+  const uint64_t index01 = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(pickedSums)));
+  const uint64_t index23 = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_extracti128_si256(pickedSums, 1)));
   uint8_t* d = dRef;
   guard.Before<true>(d, kEncodeReach16);
-  for (int g = 0; g < 4; ++g) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
-                     _mm_shuffle_epi8(groups[g], _mm_load_si128(reinterpret_cast<const __m128i*>(kPairEncode[index[g]].bytes))));
-    d += kPairEncodeBytes[index[g]];
-  }
+  PutPairGroup(_mm256_castsi256_si128(lanesLo), static_cast<uint32_t>(index01), d);
+  PutPairGroup(_mm256_castsi256_si128(lanesHi), static_cast<uint32_t>(index01 >> 32), d);
+  PutPairGroup(_mm256_extracti128_si256(lanesLo, 1), static_cast<uint32_t>(index23), d);
+  PutPairGroup(_mm256_extracti128_si256(lanesHi, 1), static_cast<uint32_t>(index23 >> 32), d);
   dRef = d;
   s += 16 + (highBits >> 31);
   return true;
@@ -1080,14 +1085,17 @@ KELVO_TARGET_AVX2 void EncodeUtf8Plain(const Unichar*& sRef, const Unichar* end,
       d += 16;
       continue;
     }
-    // Both halves the same way when a surrogate is among the 16: in
-    // emoji text that is most blocks of 16, but only every other half.
+    // Every block that is not all ASCII the one way that takes pairs too,
+    // with no branch on whether it holds any: in emoji text two blocks in
+    // three do, in no order a branch could learn.
+    if (end - s >= 17 && dend - d >= GuardRing<uint8_t>::RoomFor(kEncodeReach16) &&
+        Encode16Pairs(s, d, guard))
+      continue;
+    // A lone surrogate among the 16, or too little input or room for them
+    // at once: by halves.
     const __m256i surrogates = _mm256_cmpeq_epi16(_mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xF800))),
                                                   _mm256_set1_epi16(static_cast<short>(0xD800)));
     const bool pairs = !_mm256_testz_si256(surrogates, surrogates);
-    if (pairs && end - s >= 17 && dend - d >= GuardRing<uint8_t>::RoomFor(kEncodeReach16) &&
-        Encode16Pairs(s, d, guard))
-      continue;
     for (int half = 0; half < 2; ++half) {
       if (end - s < 8) break;
       const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
