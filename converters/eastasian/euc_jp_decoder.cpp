@@ -19,14 +19,14 @@ constexpr uint8_t kSs3 = 0x8F;
 #if KELVO_X86_LEVELS
 // Blocks of 64 bytes of ASCII and JIS X 0208 pairs (lead_runs.h): bytes
 // 0xA1-0xFE come in pairs, counted from each run's first. A byte of
-// 0x80-0xA0 or 0xFF where a character starts, a trail below 0xA1, or a lead
-// no row has ends the blocks there, for the loops after them.
+// 0x80-0xA0 or 0xFF where a character starts, or a trail below 0xA1, ends
+// the blocks there, for the loops after them. Every lead 0xA1-0xFE has a row
+// in every table set (the table tests hold it), so a pair never gives way:
+// the bound only keeps the read inside the table whatever the data.
 void DecodeBlocks(const uint16_t* leads, const uint8_t*& s, const uint8_t* end, UnicharWriter& out) {
-  auto lookup = [leads](uint8_t lead, uint8_t trail) -> uint32_t {
-    const uint32_t entry = leads[lead & 0x7F];
-    const bool row = entry != 0xFFFD;  // a missing row reads in bounds, then gives way
-    const uint32_t unit = kJisMappingTable[(row ? entry : 0) + trail - 0xA1];
-    return row ? unit : kernels::kLeadBlockGivesWay;
+  auto lookup = [leads](uint8_t lead, uint8_t trail) -> Unichar {
+    const uint32_t row = std::min<uint32_t>(leads[lead & 0x7F], kJisMappingTableSize - 0x5E);
+    return kJisMappingTable[row + trail - 0xA1];
   };
   Unichar* const from = out.Cursor();
   Unichar* cursor = from;

@@ -167,5 +167,15 @@ TEST(JisMappingTable, ReadingsDifferInTheirCells) {
   EXPECT_EQ(kJisDefaultTableSet.shiftJisLeads[0xFD & 0x7F], 0xFFFD);
 }
 
+// The EUC-JP decoder's blocks read every lead 0xA1-0xFE as a row of the
+// table without asking: each reading must give each of them one, whole.
+TEST(JisMappingTable, EveryEucLeadHasARowInEveryReading) {
+  for (const JisTableSet* set : {&kJisDefaultTableSet, &kJisCp932TableSet, &kJisIbm943TableSet})
+    for (int lead = 0xA1; lead <= 0xFE; ++lead) {
+      const uint16_t row = set->eucLeads[lead & 0x7F];
+      EXPECT_LE(row + 0x5E, kJisMappingTableSize) << std::hex << lead;
+    }
+}
+
 }  // namespace
 }  // namespace kelvo
