@@ -18,9 +18,12 @@
 #include "unit/eastasian/jis_preference.h"
 #include "unit/support/chunking_driver.h"
 #include "unit/support/toy_converters.h"
+#include "tests/unit/support/every_cpu_level.h"
 
 namespace kelvo {
 namespace {
+
+using test::AtEveryCpuLevel;
 
 using test::Bytes;
 using test::DecodeOnce;
@@ -429,20 +432,6 @@ RegionRun DecodeCut(const std::string& input, const std::vector<size_t>& cuts, i
     }
   }
   return run;
-}
-
-// f() at the scalar level and at every vector level this machine has, then
-// the level put back.
-template <class F>
-void AtEveryCpuLevel(F f) {
-  const kernels::CpuLevel before = kernels::ActiveCpuLevel();
-  for (int level = 0; level <= static_cast<int>(kernels::SupportedCpuLevel()); ++level) {
-    kernels::SetActiveCpuLevel(static_cast<kernels::CpuLevel>(level));
-    SCOPED_TRACE(kernels::CpuLevelName(static_cast<kernels::CpuLevel>(level)));
-    f();
-    if (testing::Test::HasFatalFailure()) break;
-  }
-  kernels::SetActiveCpuLevel(before);
 }
 
 TEST(Iso2022JpDecoder, FastRegionIsTheByteMachine) {

@@ -14,22 +14,10 @@
 #include "tables/mapping_tables.h"
 #include "tables/shift_tables.h"
 #include "tests/unit/support/tables.h"
+#include "tests/unit/support/every_cpu_level.h"
 
 namespace kelvo::test {
 namespace {
-
-// Runs f at every CPU level this machine has, the fast loop's vector
-// lookups among them, and restores the level.
-template <class F>
-void AtEveryCpuLevel(F f) {
-  const kernels::CpuLevel before = kernels::ActiveCpuLevel();
-  for (int level = 0; level <= static_cast<int>(kernels::SupportedCpuLevel()); ++level) {
-    kernels::SetActiveCpuLevel(static_cast<kernels::CpuLevel>(level));
-    SCOPED_TRACE(kernels::CpuLevelName(static_cast<kernels::CpuLevel>(level)));
-    f();
-  }
-  kernels::SetActiveCpuLevel(before);
-}
 
 std::string S(std::initializer_list<int> b) {
   std::string s;

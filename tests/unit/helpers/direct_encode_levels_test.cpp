@@ -19,6 +19,7 @@
 #include "engine/kernels/cpu_level.h"
 #include "engine/table_encode.h"
 #include "tests/unit/support/chunking_driver.h"
+#include "tests/unit/support/every_cpu_level.h"
 
 #ifdef KELVO_HAVE_ICU
 #include <unicode/ucnv.h>
@@ -28,18 +29,6 @@ namespace kelvo::test {
 namespace {
 
 using kernels::CpuLevel;
-
-template <class F>
-void AtEveryLevel(F f) {
-  const CpuLevel before = kernels::ActiveCpuLevel();
-  for (int level = 0; level <= static_cast<int>(kernels::SupportedCpuLevel()); ++level) {
-    kernels::SetActiveCpuLevel(static_cast<CpuLevel>(level));
-    SCOPED_TRACE(kernels::CpuLevelName(static_cast<CpuLevel>(level)));
-    f();
-    if (testing::Test::HasFatalFailure()) break;
-  }
-  kernels::SetActiveCpuLevel(before);
-}
 
 using EncodeFn = std::function<Result(const Unichar*, int32_t*, char*, int32_t*)>;
 
@@ -225,7 +214,7 @@ TEST(DirectEncodeLevels, FlatTablesHoldThePagesEntries) {
 TEST(DirectEncodeLevels, EveryRoomMatchesThePlainLoop) {
   const std::vector<Encoder> encoders = Encoders();
   ASSERT_FALSE(encoders.empty());
-  AtEveryLevel([&] {
+  AtEveryCpuLevel([&] {
     for (const Encoder& e : encoders) {
       std::mt19937 rng(20261225);
       for (const Shape& shape : kShapes) {
@@ -251,7 +240,7 @@ TEST(DirectEncodeLevels, PiecesAndRoomsGiveTheOneCallBytes) {
   // form's minimum take the plain loop, longer ones the form; every run
   // gives the bytes and the unmapped places of one call with ample room.
   const std::vector<Encoder> encoders = Encoders();
-  AtEveryLevel([&] {
+  AtEveryCpuLevel([&] {
     for (const Encoder& e : encoders) {
       std::mt19937 rng(7);
       const std::u16string text = kShapes[5].make(e, rng) + kShapes[1].make(e, rng) + kShapes[3].make(e, rng);
@@ -322,7 +311,7 @@ TEST(DirectEncodeLevels, TextAgreesWithIcu) {
     }
     const std::string icu = IcuEncode(p.icu, text);
     ASSERT_FALSE(icu.empty());
-    AtEveryLevel([&] {
+    AtEveryCpuLevel([&] {
       QvPtr<UnicodeEncoder> encoder = Make<UnicodeEncoder>(e->converter->constructor);
       ASSERT_TRUE(encoder);
       const EncodeRun run = EncodeWhole(*encoder, text);

@@ -12,26 +12,17 @@
 #include "converters/unicode/utf32_encoder.h"
 #include "engine/kernels/cpu_level.h"
 #include "tests/unit/support/chunking_driver.h"
+#include "tests/unit/support/every_cpu_level.h"
 
 namespace kelvo {
 namespace {
+
+using test::AtEveryCpuLevel;
 
 using kernels::CpuLevel;
 using test::Bytes;
 using test::Hex;
 using test::Make;
-
-template <class F>
-void AtEveryLevel(F f) {
-  const CpuLevel before = kernels::ActiveCpuLevel();
-  for (int level = 0; level <= static_cast<int>(kernels::SupportedCpuLevel()); ++level) {
-    kernels::SetActiveCpuLevel(static_cast<CpuLevel>(level));
-    SCOPED_TRACE(kernels::CpuLevelName(static_cast<CpuLevel>(level)));
-    f();
-    if (testing::Test::HasFatalFailure()) break;
-  }
-  kernels::SetActiveCpuLevel(before);
-}
 
 template <class F>
 auto AtScalarLevel(F f) {
@@ -95,7 +86,7 @@ TEST(Utf32Levels, DecodeGivesTheScalarTextInAnyPiecesAndRoom) {
         auto dec = MakeDecoder(be);
         return test::DecodeWhole(*dec, input);
       });
-      AtEveryLevel([&] {
+      AtEveryCpuLevel([&] {
         for (auto [piece, room] : kCuts) {
           auto dec = MakeDecoder(be);
           const auto got = test::DecodeInPieces(*dec, input, piece, room);
@@ -117,7 +108,7 @@ TEST(Utf32Levels, EncodeGivesTheScalarBytesInAnyPiecesAndRoom) {
         auto enc = MakeEncoder(be);
         return test::EncodeWhole(*enc, text);
       });
-      AtEveryLevel([&] {
+      AtEveryCpuLevel([&] {
         for (auto [piece, room] : kCuts) {
           auto enc = MakeEncoder(be);
           const auto got = test::EncodeInPieces(*enc, text, piece, room);
@@ -134,7 +125,7 @@ TEST(Utf32Levels, LongTextsRoundTrip) {
   std::mt19937 rng(322);
   for (int round = 0; round < 6; ++round) {
     const std::u16string text = ChatText(rng, 1000, round % 2 == 1);
-    AtEveryLevel([&] {
+    AtEveryCpuLevel([&] {
       for (bool be : {false, true}) {
         auto enc = MakeEncoder(be);
         auto dec = MakeDecoder(be);

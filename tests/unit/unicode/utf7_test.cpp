@@ -11,9 +11,12 @@
 #include "converters/unicode/utf7_encoder.h"
 #include "engine/kernels/cpu_level.h"
 #include "tests/unit/support/chunking_driver.h"
+#include "tests/unit/support/every_cpu_level.h"
 
 namespace kelvo {
 namespace {
+
+using test::AtEveryCpuLevel;
 
 using test::Bytes;
 using test::Hex;
@@ -318,18 +321,6 @@ std::u16string ScriptText(std::mt19937& rng, size_t n) {
   }
   t.resize(n);
   return t;
-}
-
-// Runs f at every CPU level this machine has and restores the level.
-template <class F>
-void AtEveryCpuLevel(F f) {
-  const kernels::CpuLevel before = kernels::ActiveCpuLevel();
-  for (int level = 0; level <= static_cast<int>(kernels::SupportedCpuLevel()); ++level) {
-    kernels::SetActiveCpuLevel(static_cast<kernels::CpuLevel>(level));
-    SCOPED_TRACE(kernels::CpuLevelName(static_cast<kernels::CpuLevel>(level)));
-    f();
-  }
-  kernels::SetActiveCpuLevel(before);
 }
 
 template <class Conv, class Call>

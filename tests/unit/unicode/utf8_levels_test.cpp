@@ -13,24 +13,14 @@
 #include "converters/unicode/utf8_decoder.h"
 #include "converters/unicode/utf8_encoder.h"
 #include "engine/kernels/cpu_level.h"
+#include "tests/unit/support/every_cpu_level.h"
 
 namespace kelvo {
 namespace {
 
-using kernels::CpuLevel;
+using test::AtEveryCpuLevel;
 
-// Runs f at every level up to the CPU's, then puts the level back.
-template <class F>
-void AtEveryLevel(F f) {
-  const CpuLevel before = kernels::ActiveCpuLevel();
-  for (int level = 0; level <= static_cast<int>(kernels::SupportedCpuLevel()); ++level) {
-    kernels::SetActiveCpuLevel(static_cast<CpuLevel>(level));
-    SCOPED_TRACE(kernels::CpuLevelName(static_cast<CpuLevel>(level)));
-    f();
-    if (testing::Test::HasFatalFailure()) break;
-  }
-  kernels::SetActiveCpuLevel(before);
-}
+using kernels::CpuLevel;
 
 std::string Bytes(std::initializer_list<int> list) {
   std::string out;
@@ -135,7 +125,7 @@ TEST(Utf8AtEveryLevel, DecoderOneCallWithEveryRoom) {
   std::mt19937 rng(1225);
   std::vector<std::string> texts;
   for (int faults : {0, 0, 1, 3}) texts.push_back(RandomText(rng, 300, faults));
-  AtEveryLevel([&] {
+  AtEveryCpuLevel([&] {
     for (const std::string& text : texts) {
       for (int32_t room = 1; room <= static_cast<int32_t>(text.size()) + 4; ++room) {
         Utf8Decoder fast, plain;
@@ -147,7 +137,7 @@ TEST(Utf8AtEveryLevel, DecoderOneCallWithEveryRoom) {
 
 TEST(Utf8AtEveryLevel, DecoderInPiecesCallByCall) {
   std::mt19937 rng(1226);
-  AtEveryLevel([&] {
+  AtEveryCpuLevel([&] {
     for (int iter = 0; iter < 150; ++iter) {
       const std::string text = RandomText(rng, 50 + rng() % 700, iter % 4);
       std::vector<std::string> pieces;
@@ -243,7 +233,7 @@ TEST(Utf8AtEveryLevel, EncoderOneCallWithEveryRoom) {
   std::mt19937 rng(2225);
   std::vector<std::u16string> texts;
   for (int lone : {0, 0, 1, 4}) texts.push_back(RandomUnits(rng, 200, lone));
-  AtEveryLevel([&] {
+  AtEveryCpuLevel([&] {
     for (const std::u16string& text : texts) {
       for (int32_t room = 1; room <= 3 * static_cast<int32_t>(text.size()) + 4; ++room) {
         EncoderRef fast, plain;
@@ -255,7 +245,7 @@ TEST(Utf8AtEveryLevel, EncoderOneCallWithEveryRoom) {
 
 TEST(Utf8AtEveryLevel, EncoderInPiecesCallByCall) {
   std::mt19937 rng(2226);
-  AtEveryLevel([&] {
+  AtEveryCpuLevel([&] {
     for (int iter = 0; iter < 150; ++iter) {
       const std::u16string text = RandomUnits(rng, 30 + rng() % 500, iter % 3);
       std::vector<std::u16string> pieces;
@@ -274,7 +264,7 @@ TEST(Utf8AtEveryLevel, EncoderInPiecesCallByCall) {
 // back unit for unit (text without lone surrogates and U+FEFF).
 TEST(Utf8AtEveryLevel, RoundTrip) {
   std::mt19937 rng(2227);
-  AtEveryLevel([&] {
+  AtEveryCpuLevel([&] {
     for (int iter = 0; iter < 50; ++iter) {
       std::u16string text = RandomUnits(rng, 100 + rng() % 2000, 0);
       std::erase(text, u'\uFEFF');
